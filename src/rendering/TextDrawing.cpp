@@ -20,8 +20,6 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <optional>
-#include <shared_mutex>
 #include <vector>
 
 namespace TarelBarcode::Rendering::Steps {
@@ -146,46 +144,6 @@ LineOutline OutlineOf(const QFont& font, const QString& text)
     return outline;
 }
 
-// The dots a run of glyphs fills, kept by everything that makes them: the glyphs' faces, indexes
-// and places, the painter's transform, ink and hints, and the even colour beneath. A run filled
-// again at the same place of a drawing of the same colour there gets the same pixels, so they
-// are copied instead; anywhere else, or over anything uneven, the run is filled. Safe from
-// several threads.
-class KeptRuns {
-public:
-    struct Run {
-        QRect Box;
-        QImage Pixels;
-    };
-
-    static std::optional<Run> Find(const QByteArray& key)
-    {
-        const std::shared_lock lock(mutex_);
-        const auto found = runs_.constFind(key);
-        if (found == runs_.constEnd()) return std::nullopt;
-        return *found;
-    }
-
-    static void Store(const QByteArray& key, Run run)
-    {
-        constexpr int64_t budget = int64_t{16} * 1024 * 1024;
-        const int64_t bytes = run.Pixels.sizeInBytes() + key.size() + 64;
-        const std::lock_guard lock(mutex_);
-        if (bytes_ + bytes > budget) {
-            runs_.clear();
-            bytes_ = 0;
-        }
-        if (runs_.contains(key)) return;
-        runs_.insert(key, std::move(run));
-        bytes_ += bytes;
-    }
-
-private:
-    static inline std::shared_mutex mutex_;  // the threads of a record job read it at once
-    static inline QHash<QByteArray, Run> runs_;
-    static inline int64_t bytes_ = 0;
-};
-
 template <class T>
 void AddBits(QByteArray& key, const T& value)
 {
@@ -195,14 +153,14 @@ void AddBits(QByteArray& key, const T& value)
 // Fills the runs of one line on the painter, copying the pixels of a run kept from before.
 class RunFiller {
 public:
-    RunFiller(QPainter& painter, const QColor& ink) : painter_(painter), ink_(ink)
+    RunFiller(QPainter& painter, const QColor& ink, KeptRuns* kept) : painter_(painter), ink_(ink), kept_(kept)
     {
         // Only a plain fill of an opaque colour into a drawing's own pixels is copied.
         QPaintDevice* device = painter.device();
         image_ = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-        if (!image_ || image_->format() != DrawingFormat || image_->devicePixelRatio() != 1.0 || painter.hasClipping()
-            || painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-            || ink.alpha() != 255) {
+        if (!kept || !image_ || image_->format() != DrawingFormat || image_->devicePixelRatio() != 1.0
+            || painter.hasClipping() || painter.opacity() != 1.0
+            || painter.compositionMode() != QPainter::CompositionMode_SourceOver || ink.alpha() != 255) {
             image_ = nullptr;
             return;
         }
@@ -235,7 +193,7 @@ public:
         QByteArray key = prefix_;
         AddBits(key, beneath);
         key += glyphs;
-        if (const auto kept = KeptRuns::Find(key); kept && kept->Box == cells) {
+        if (const auto kept = kept_->Find(key); kept && kept->Box == cells) {
             const qsizetype bytes = qsizetype{cells.width()} * 4;
             for (int y = 0; y < cells.height(); ++y)
                 std::memcpy(reinterpret_cast<uint32_t*>(image_->scanLine(cells.top() + y)) + cells.left(),
@@ -243,19 +201,43 @@ public:
             return;
         }
         painter_.fillPath(run, ink_);
-        KeptRuns::Store(key, {cells, image_->copy(cells)});
+        kept_->Store(key, {cells, image_->copy(cells)});
     }
 
 private:
     QPainter& painter_;
     QColor ink_;
+    KeptRuns* kept_;
     QImage* image_ = nullptr;
     QByteArray prefix_;
 };
 
 }  // namespace
 
-void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink)
+std::optional<KeptRuns::Run> KeptRuns::Find(const QByteArray& key) const
+{
+    const std::shared_lock lock(mutex_);
+    const auto found = runs_.constFind(key);
+    if (found == runs_.constEnd()) return std::nullopt;
+    return *found;
+}
+
+void KeptRuns::Store(const QByteArray& key, Run run)
+{
+    constexpr int64_t budget = int64_t{16} * 1024 * 1024;
+    const int64_t bytes = run.Pixels.sizeInBytes() + key.size() + 64;
+    const std::lock_guard lock(mutex_);
+    if (bytes_ + bytes > budget) {
+        runs_.clear();
+        bytes_ = 0;
+    }
+    if (runs_.contains(key)) return;
+    runs_.insert(key, std::move(run));
+    bytes_ += bytes;
+}
+
+void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink,
+                KeptRuns* kept)
 {
     // Filled outlines, not the glyph images Qt caches per font engine: those come out a few
     // dots different once other sizes have been drawn, and a label must print the same each time.
@@ -286,7 +268,7 @@ void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, c
     // runs; and most glyphs are runs of their own, whose pixels are kept for the next time one
     // is filled at the same place (RunFiller), as a record's value that changes in a digit is.
     const QTransform& device = painter.deviceTransform();
-    RunFiller filler(painter, ink);
+    RunFiller filler(painter, ink, kept);
     constexpr double edge = 1.0 / 32;
     QPainterPath run;
     QRectF runBox;
@@ -328,7 +310,7 @@ QFont BarcodeTextFont()
     return font;
 }
 
-QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
+QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptRuns* kept)
 {
     if (!FontsAvailable()) return {};
     const int32_t d = std::max(Dots(RoundEven(text.Font.SizePoints * 25400.0 / 72.0), dpi), 1);
@@ -389,7 +371,7 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
         painter.save();
         painter.translate(x, baseline);
         painter.scale(scaleX, 1.0);
-        DrawGlyphs(painter, QPointF(0, 0), font, lines[i], ink);
+        DrawGlyphs(painter, QPointF(0, 0), font, lines[i], ink, kept);
         painter.restore();
         if (text.Underline) painter.fillRect(QRectF(x, baseline + 0.08 * d, width, barThickness), ink);
         if (text.Strikeout) painter.fillRect(QRectF(x, baseline - 0.28 * d, width, barThickness), ink);

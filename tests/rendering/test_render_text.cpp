@@ -362,6 +362,7 @@ TEST(RenderText, RunsFilledAgainGiveTheDotsOfTheWholeLine)
     QFont font(QStringLiteral("Liberation Sans Narrow"));
     font.setStyleStrategy(QFont::PreferAntialias);
     Steps::SetSizeInDots(font, 17.0);
+    Steps::KeptRuns kept;
     const auto draw = [&](const Case& c, bool whole) {
         QImage image = Steps::NewBitmap(c.canvas.width(), c.canvas.height());
         if (c.beneath) c.beneath(image);
@@ -373,7 +374,7 @@ TEST(RenderText, RunsFilledAgainGiveTheDotsOfTheWholeLine)
             path.translate(cut(c.baseline.x()), cut(c.baseline.y()));
             painter.fillPath(path, c.ink);
         } else {
-            Steps::DrawGlyphs(painter, c.baseline, font, text, c.ink);
+            Steps::DrawGlyphs(painter, c.baseline, font, text, c.ink, &kept);
         }
         painter.end();
         return image;
