@@ -28,7 +28,7 @@ QImage DrawModules(const BarcodeSymbol& symbol, int32_t m)
     return drawing;
 }
 
-QImage DrawBars(const BarcodeObject& barcode, const BarcodeSymbol& symbol, int32_t m, int32_t dpi)
+QImage DrawBars(const BarcodeObject& barcode, const BarcodeSymbol& symbol, int32_t m, int32_t dpi, KeptRuns* kept)
 {
     const int32_t barHeight = std::max(Dots(barcode.BarHeight, dpi), 1);
     const int32_t b = Dots(BarcodeLayout::BearerThickness(barcode), dpi);
@@ -67,7 +67,8 @@ QImage DrawBars(const BarcodeObject& barcode, const BarcodeSymbol& symbol, int32
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         const double advance = QFontMetricsF(font, &drawing).horizontalAdvance(symbol.Text);
         const double baseline = above ? 0.8 * t : static_cast<double>(y0 + barHeight + b) + 0.85 * t;
-        DrawGlyphs(painter, QPointF(static_cast<double>(w) / 2 - advance / 2, baseline), font, symbol.Text, Qt::black);
+        DrawGlyphs(painter, QPointF(static_cast<double>(w) / 2 - advance / 2, baseline), font, symbol.Text, Qt::black,
+                   kept);
     }
     painter.end();
     return drawing;
@@ -75,7 +76,8 @@ QImage DrawBars(const BarcodeObject& barcode, const BarcodeSymbol& symbol, int32
 
 }  // namespace
 
-QImage DrawBarcode(const BarcodeObject& barcode, const QString& value, int32_t dpi, GraphicProblem& problem)
+QImage DrawBarcode(const BarcodeObject& barcode, const QString& value, int32_t dpi, GraphicProblem& problem,
+                   KeptRuns* kept)
 {
     const BarcodeSymbol symbol = BarcodeEncoder::Encode(barcode, value);
     if (symbol.Invalid) {
@@ -90,7 +92,7 @@ QImage DrawBarcode(const BarcodeObject& barcode, const QString& value, int32_t d
     const int32_t m = std::max(Dots(barcode.XDimension, dpi), 1);
     switch (symbol.Kind) {
     case BarcodeSymbolKind::Linear:
-        return DrawBars(barcode, symbol, m, dpi);
+        return DrawBars(barcode, symbol, m, dpi, kept);
     case BarcodeSymbolKind::Matrix:
     case BarcodeSymbolKind::Stacked:
     case BarcodeSymbolKind::MaxiCode:

@@ -252,7 +252,8 @@ private:
 
 GraphicRenderer::GraphicRenderer(ImageCache::Limits limits)
     : images_(std::make_shared<ImageCache>(limits)),
-      texts_(std::make_shared<TextGraphics>())
+      texts_(std::make_shared<TextGraphics>()),
+      runs_(std::make_shared<Steps::KeptRuns>())
 {}
 
 const QStringList& GraphicRenderer::FallbackFamilies()
@@ -275,7 +276,7 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
         case ObjectKind::Text:
             return RenderText(*ObjectAs<TextObject>(&item), text, dpi, problem);
         case ObjectKind::Barcode:
-            drawing = Steps::DrawBarcode(*ObjectAs<BarcodeObject>(&item), text, dpi, problem);
+            drawing = Steps::DrawBarcode(*ObjectAs<BarcodeObject>(&item), text, dpi, problem, runs_.get());
             break;
         case ObjectKind::Image:
             return RenderImage(*ObjectAs<ImageObject>(&item), document, value, dpi, problem);
@@ -327,7 +328,7 @@ std::optional<RenderedGraphic> GraphicRenderer::RenderText(const TextObject& tex
     const QString key = TextGraphics::Key(text, value, dpi);
     auto graphic = texts_->Find(key);
     if (!graphic) {
-        QImage drawing = Steps::DrawText(text, value, dpi);
+        QImage drawing = Steps::DrawText(text, value, dpi, runs_.get());
         if (drawing.isNull()) {
             problem = GraphicProblem::Empty;
             return std::nullopt;

@@ -16,10 +16,14 @@
 
 namespace TarelBarcode::Rendering {
 
+namespace Steps {
+class KeptRuns;
+}
+
 // Draws one label object into a monochrome bitmap at a printer resolution: text with a
 // desktop font, barcodes from their encoded symbol, images, rectangles, ellipses and lines.
-// Its only state is the caches of image and text graphics (copies share them); the application
-// makes one at start and passes it to every compile.
+// Its only state is the caches of image and text graphics and of filled glyphs (copies share
+// them); the application makes one at start and passes it to every compile.
 class GraphicRenderer final : public Core::IGraphicRenderer {
 public:
     GraphicRenderer() : GraphicRenderer(ImageCache::Limits{}) {}
@@ -63,6 +67,8 @@ private:
     std::shared_ptr<ImageCache> images_;
     class TextGraphics;
     std::shared_ptr<TextGraphics> texts_;
+    // The pixels of glyphs filled before, which a record's text that changes in a digit fills again.
+    std::shared_ptr<Steps::KeptRuns> runs_;
 };
 
 }  // namespace TarelBarcode::Rendering

@@ -9,14 +9,17 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <shared_mutex>
 
 namespace TarelBarcode::Rendering::Steps {
 
@@ -38,19 +41,40 @@ int32_t Dots(int32_t micrometres, int32_t dpi);
 // Fonts need a GUI application; without one nothing with text is drawn.
 bool FontsAvailable();
 
+// The pixels of runs of glyphs DrawGlyphs filled, by everything that makes them: the glyphs'
+// faces, indexes and places, the painter's transform, ink and hints, and the even colour
+// beneath. A run filled again at the same place over the same colour gets the same pixels, so
+// they are copied. A renderer keeps one for its drawings; safe from several threads.
+class KeptRuns {
+public:
+    struct Run {
+        QRect Box;
+        QImage Pixels;
+    };
+    std::optional<Run> Find(const QByteArray& key) const;
+    // Past a budget of bytes the runs start afresh.
+    void Store(const QByteArray& key, Run run);
+
+private:
+    mutable std::shared_mutex mutex_;  // the threads of a record job read it at once
+    QHash<QByteArray, Run> runs_;
+    int64_t bytes_ = 0;
+};
+
 // The font of a barcode's human-readable text.
 QFont BarcodeTextFont();
-// Draws the text with its baseline starting at the point.
-void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink);
+// Draws the text with its baseline starting at the point; with kept, runs filled before are copied.
+void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink,
+                KeptRuns* kept = nullptr);
 // The outline of one line of text, its baseline starting at the origin: the path
 // QPainterPath::addText makes, from glyph outlines kept per font, size and glyph.
 QPainterPath TextOutline(const QFont& font, const QString& text);
 // Sets the font's size in dots of a working drawing.
 void SetSizeInDots(QFont& font, double dots);
 
-QImage DrawText(const Core::TextObject& text, const QString& value, int32_t dpi);
-QImage DrawBarcode(const Core::BarcodeObject& barcode, const QString& value, int32_t dpi,
-                   Core::GraphicProblem& problem);
+QImage DrawText(const Core::TextObject& text, const QString& value, int32_t dpi, KeptRuns* kept = nullptr);
+QImage DrawBarcode(const Core::BarcodeObject& barcode, const QString& value, int32_t dpi, Core::GraphicProblem& problem,
+                   KeptRuns* kept = nullptr);
 QImage DrawImage(const Core::ImageObject& image, const Core::LabelDocument& document,
                  const std::optional<QString>& value, int32_t dpi, Core::GraphicProblem& problem);
 // The decoded picture scaled into the image object's size by its resize mode.

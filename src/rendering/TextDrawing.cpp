@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -41,6 +42,7 @@ namespace {
 struct FaceOutlines {
     bool Scalable = false;  // a bitmap face's glyphs are drawn from its bitmaps, not its outlines
     QHash<quint32, QPainterPath> Glyphs;
+    int64_t Id = 0;  // never given to another face, so that kept runs never name the wrong one
 };
 
 }  // namespace
@@ -53,6 +55,13 @@ struct LineOutline {
     bool Whole = true;
     QPainterPath Path;  // when whole
     std::vector<QPainterPath> Glyphs;
+    // What makes each glyph's outline where it stands: its face, its index and its place.
+    struct Made {
+        int64_t Face = 0;
+        quint32 Index = 0;
+        QPointF At;
+    };
+    std::vector<Made> Makes;
 };
 
 LineOutline OutlineOf(const QFont& font, const QString& text)
@@ -81,10 +90,13 @@ LineOutline OutlineOf(const QFont& font, const QString& text)
     static std::mutex mutex;
     static QHash<QString, FaceOutlines> faces;
     static qsizetype glyphCount = 0;
+    static int64_t faceIds = 0;
     constexpr qsizetype mostGlyphs = 50000;  // then the outlines start afresh
 
     std::vector<std::vector<QPainterPath>> placed;
     placed.reserve(static_cast<size_t>(runs.size()));
+    std::vector<int64_t> runFaces;
+    std::vector<QList<quint32>> runIndexes;
     {
         const std::lock_guard lock(mutex);
         if (glyphCount > mostGlyphs) {
@@ -98,12 +110,15 @@ LineOutline OutlineOf(const QFont& font, const QString& text)
                 + QString::number(static_cast<int>(raw.style()));
             auto face = faces.find(name);
             if (face == faces.end())
-                face = faces.insert(name, {QFontDatabase::isSmoothlyScalable(raw.familyName(), raw.styleName()), {}});
+                face = faces.insert(
+                    name, {QFontDatabase::isSmoothlyScalable(raw.familyName(), raw.styleName()), {}, ++faceIds});
             if (!face->Scalable) {
                 path.addText(QPointF(0, 0), font, text);
                 return outline;
             }
             auto& glyphs = placed.emplace_back();
+            runFaces.push_back(face->Id);
+            runIndexes.push_back(run.glyphIndexes());
             for (const quint32 index : run.glyphIndexes()) {
                 auto glyph = face->Glyphs.find(index);
                 if (glyph == face->Glyphs.end()) {
@@ -121,14 +136,108 @@ LineOutline OutlineOf(const QFont& font, const QString& text)
         for (size_t i = 0; i < glyphs.size(); ++i) {
             const QPointF& at = positions[static_cast<qsizetype>(i)];
             outline.Glyphs.push_back(glyphs[i].translated(at.x(), at.y() - ascent));
+            outline.Makes.push_back({runFaces[static_cast<size_t>(r)],
+                                     runIndexes[static_cast<size_t>(r)][static_cast<qsizetype>(i)],
+                                     QPointF(at.x(), at.y() - ascent)});
         }
     }
     return outline;
 }
 
+template <class T>
+void AddBits(QByteArray& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+// Fills the runs of one line on the painter, copying the pixels of a run kept from before.
+class RunFiller {
+public:
+    RunFiller(QPainter& painter, const QColor& ink, KeptRuns* kept) : painter_(painter), ink_(ink), kept_(kept)
+    {
+        // Only a plain fill of an opaque colour into a drawing's own pixels is copied.
+        QPaintDevice* device = painter.device();
+        image_ = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+        if (!kept || !image_ || image_->format() != DrawingFormat || image_->devicePixelRatio() != 1.0
+            || painter.hasClipping() || painter.opacity() != 1.0
+            || painter.compositionMode() != QPainter::CompositionMode_SourceOver || ink.alpha() != 255) {
+            image_ = nullptr;
+            return;
+        }
+        const QTransform& t = painter.deviceTransform();
+        for (const double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
+            AddBits(prefix_, v);
+        AddBits(prefix_, ink.rgba());
+        AddBits(prefix_, static_cast<int32_t>(painter.renderHints()));
+    }
+
+    // The run's glyphs, as LineOutline::Makes names them, moved by (dx, dy); box is where its
+    // control points lie on the device.
+    void Fill(const QPainterPath& run, const QRectF& box, const QByteArray& glyphs)
+    {
+        if (!image_) return painter_.fillPath(run, ink_);
+        // The pixels the fill may change: the rasteriser rounds the points to a fraction of a dot.
+        constexpr double edge = 1.0 / 32;
+        const double left = std::floor(box.left() - edge), top = std::floor(box.top() - edge);
+        const double right = std::floor(box.right() + edge) + 1, bottom = std::floor(box.bottom() + edge) + 1;
+        if (!(left >= 0 && top >= 0 && right <= image_->width() && bottom <= image_->height()))
+            return painter_.fillPath(run, ink_);
+        const QRect cells(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                          static_cast<int>(bottom - top));
+        const uint32_t beneath = reinterpret_cast<const uint32_t*>(image_->constScanLine(cells.top()))[cells.left()];
+        for (int y = cells.top(); y <= cells.bottom(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image_->constScanLine(y));
+            for (int x = cells.left(); x <= cells.right(); ++x)
+                if (row[x] != beneath) return painter_.fillPath(run, ink_);
+        }
+        QByteArray key = prefix_;
+        AddBits(key, beneath);
+        key += glyphs;
+        if (const auto kept = kept_->Find(key); kept && kept->Box == cells) {
+            const qsizetype bytes = qsizetype{cells.width()} * 4;
+            for (int y = 0; y < cells.height(); ++y)
+                std::memcpy(reinterpret_cast<uint32_t*>(image_->scanLine(cells.top() + y)) + cells.left(),
+                            kept->Pixels.constScanLine(y), static_cast<size_t>(bytes));
+            return;
+        }
+        painter_.fillPath(run, ink_);
+        kept_->Store(key, {cells, image_->copy(cells)});
+    }
+
+private:
+    QPainter& painter_;
+    QColor ink_;
+    KeptRuns* kept_;
+    QImage* image_ = nullptr;
+    QByteArray prefix_;
+};
+
 }  // namespace
 
-void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink)
+std::optional<KeptRuns::Run> KeptRuns::Find(const QByteArray& key) const
+{
+    const std::shared_lock lock(mutex_);
+    const auto found = runs_.constFind(key);
+    if (found == runs_.constEnd()) return std::nullopt;
+    return *found;
+}
+
+void KeptRuns::Store(const QByteArray& key, Run run)
+{
+    constexpr int64_t budget = int64_t{16} * 1024 * 1024;
+    const int64_t bytes = run.Pixels.sizeInBytes() + key.size() + 64;
+    const std::lock_guard lock(mutex_);
+    if (bytes_ + bytes > budget) {
+        runs_.clear();
+        bytes_ = 0;
+    }
+    if (runs_.contains(key)) return;
+    runs_.insert(key, std::move(run));
+    bytes_ += bytes;
+}
+
+void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink,
+                KeptRuns* kept)
 {
     // Filled outlines, not the glyph images Qt caches per font engine: those come out a few
     // dots different once other sizes have been drawn, and a label must print the same each time.
@@ -151,26 +260,37 @@ void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, c
         painter.fillPath(outline.Path, ink);
         return;
     }
-    // Glyphs are filled in runs that share no column of dots with the next run: a dot's coverage
-    // comes from the outlines crossing it and those left of it in its row, and a run's closed
-    // outlines add nothing right of it, so the dots are those of the whole line filled at once.
-    // The rasteriser goes over a path once per band of rows that its cells fill, so a long
-    // line filled whole costs several times its runs.
+    // Glyphs are filled in runs that share no column of the rasteriser's cells with the next run
+    // (a rounding of the points apart): a dot's coverage comes from the outlines crossing it and
+    // those left of it in its row, and a run's closed outlines add nothing right of it, so the
+    // dots are those of the whole line filled at once. The rasteriser goes over a path once per
+    // band of rows that its cells fill, so a long line filled whole costs several times its
+    // runs; and most glyphs are runs of their own, whose pixels are kept for the next time one
+    // is filled at the same place (RunFiller), as a record's value that changes in a digit is.
     const QTransform& device = painter.deviceTransform();
+    RunFiller filler(painter, ink, kept);
+    constexpr double edge = 1.0 / 32;
     QPainterPath run;
-    double right = 0;
-    for (QPainterPath& glyph : outline.Glyphs) {
+    QRectF runBox;
+    QByteArray glyphs;
+    for (size_t i = 0; i < outline.Glyphs.size(); ++i) {
+        QPainterPath& glyph = outline.Glyphs[i];
         if (glyph.isEmpty()) continue;
         glyph.translate(dx, dy);
         const QRectF box = device.mapRect(glyph.controlPointRect());
-        if (!run.isEmpty() && std::floor(box.left()) > std::ceil(right) + 1) {
-            painter.fillPath(run, ink);
+        if (!run.isEmpty() && std::floor(box.left() - edge) >= std::ceil(runBox.right() + edge)) {
+            filler.Fill(run, runBox, glyphs);
             run = QPainterPath();
+            glyphs.clear();
         }
-        right = run.isEmpty() ? box.right() : std::max(right, box.right());
+        runBox = run.isEmpty() ? box : runBox.united(box);
         run.addPath(glyph);
+        const LineOutline::Made& made = outline.Makes[i];
+        AddBits(glyphs, made.Face);
+        AddBits(glyphs, made.Index);
+        for (const double v : {made.At.x(), made.At.y(), dx, dy}) AddBits(glyphs, v);
     }
-    if (!run.isEmpty()) painter.fillPath(run, ink);
+    if (!run.isEmpty()) filler.Fill(run, runBox, glyphs);
 }
 
 QPainterPath TextOutline(const QFont& font, const QString& text)
@@ -190,7 +310,7 @@ QFont BarcodeTextFont()
     return font;
 }
 
-QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
+QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptRuns* kept)
 {
     if (!FontsAvailable()) return {};
     const int32_t d = std::max(Dots(RoundEven(text.Font.SizePoints * 25400.0 / 72.0), dpi), 1);
@@ -251,7 +371,7 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi)
         painter.save();
         painter.translate(x, baseline);
         painter.scale(scaleX, 1.0);
-        DrawGlyphs(painter, QPointF(0, 0), font, lines[i], ink);
+        DrawGlyphs(painter, QPointF(0, 0), font, lines[i], ink, kept);
         painter.restore();
         if (text.Underline) painter.fillRect(QRectF(x, baseline + 0.08 * d, width, barThickness), ink);
         if (text.Strikeout) painter.fillRect(QRectF(x, baseline - 0.28 * d, width, barThickness), ink);

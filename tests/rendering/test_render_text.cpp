@@ -313,6 +313,77 @@ TEST(RenderText, GlyphsFilledInRunsGiveTheDotsOfTheWholeLine)
     }
 }
 
+// A run of glyphs filled again at the same place is copied from the first fill where the drawing
+// beneath is even: the dots stay those of the whole line filled at once over whatever lies
+// beneath, a bar, a grey, another line, white ink on black, another canvas or another place.
+TEST(RenderText, RunsFilledAgainGiveTheDotsOfTheWholeLine)
+{
+    const QString text = QStringLiteral("TAREL100357 Ág");
+    struct Case {
+        const char* name;
+        QSize canvas{190, 40};
+        QPointF baseline{3.3, 24.6};
+        bool antialiased = true;
+        QColor ink = Qt::black;
+        void (*beneath)(QImage&) = nullptr;
+    };
+    const Case cases[] = {
+        {"white"},
+        {"a larger canvas", {260, 60}},
+        {"moved by a fraction of a dot", {190, 40}, {3.9, 24.1}},
+        {"moved by whole dots", {190, 40}, {13.3, 26.6}},
+        {"unsmoothed, as a barcode's line", {190, 40}, {3.3, 24.6}, false},
+        {"a black bar beneath part of it",
+         {190, 40},
+         {3.3, 24.6},
+         true,
+         Qt::black,
+         [](QImage& i) { QPainter(&i).fillRect(QRect(40, 0, 50, 21), Qt::black); }},
+        {"a grey beneath part of it",
+         {190, 40},
+         {3.3, 24.6},
+         true,
+         Qt::black,
+         [](QImage& i) { QPainter(&i).fillRect(QRect(60, 10, 40, 30), QColor(150, 150, 150)); }},
+        {"another line over its lower half",
+         {190, 40},
+         {3.3, 24.6},
+         true,
+         Qt::black,
+         [](QImage& i) {
+             QPainter painter(&i);
+             painter.setRenderHint(QPainter::Antialiasing, true);
+             QFont font(QStringLiteral("DejaVu Sans"));
+             Steps::SetSizeInDots(font, 14.0);
+             Steps::DrawGlyphs(painter, QPointF(1.7, 34.2), font, QStringLiteral("0123456789 Wq"), Qt::black);
+         }},
+        {"white ink on black", {190, 40}, {3.3, 24.6}, true, Qt::white, [](QImage& i) { i.fill(Qt::black); }},
+    };
+    QFont font(QStringLiteral("Liberation Sans Narrow"));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    Steps::SetSizeInDots(font, 17.0);
+    Steps::KeptRuns kept;
+    const auto draw = [&](const Case& c, bool whole) {
+        QImage image = Steps::NewBitmap(c.canvas.width(), c.canvas.height());
+        if (c.beneath) c.beneath(image);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, c.antialiased);
+        if (whole) {
+            QPainterPath path = Steps::TextOutline(QFont(font, &image), text);
+            const auto cut = [](double v) { return static_cast<int>(v * 64.0) / 64.0; };
+            path.translate(cut(c.baseline.x()), cut(c.baseline.y()));
+            painter.fillPath(path, c.ink);
+        } else {
+            Steps::DrawGlyphs(painter, c.baseline, font, text, c.ink, &kept);
+        }
+        painter.end();
+        return image;
+    };
+    // Each case twice over, after the cases before it: the later fills find the runs kept.
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) EXPECT_TRUE(draw(c, false) == draw(c, true)) << c.name << ", round " << round;
+}
+
 // A renderer draws an unchanged text once and copies it after: whatever makes the drawing
 // differ gives a text of its own, the same as a fresh renderer draws, and where it stands only
 // decides the cut at the label's edge.
