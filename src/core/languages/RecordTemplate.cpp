@@ -189,7 +189,8 @@ std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QByteArra
     return made;
 }
 
-bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString* text) const
+template <class ValueOf>
+bool RecordTemplate::WriteWith(int32_t copies, const ValueOf& valueOf, QByteArray& data, QString* text) const
 {
     QVarLengthArray<Value, 8> values(static_cast<qsizetype>(fills_.size()));
     QVarLengthArray<qsizetype, 8> lengths(static_cast<qsizetype>(fills_.size()));
@@ -199,10 +200,10 @@ bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString*
         const Slot& slot = fills_[i];
         const auto at = static_cast<qsizetype>(i);
         if (!slot.Field) {
-            if (record.Copies > slot.MostCopies) return false;
-            lengths[at] = CopiesDigits(record.Copies, slot.Digits, digits);
+            if (copies > slot.MostCopies) return false;
+            lengths[at] = CopiesDigits(copies, slot.Digits, digits);
         } else {
-            if (!FieldValue(*slot.Field, record.Fields, values[at]) || !slot.Takes(*values[at].Text)) return false;
+            if (!valueOf(i, values[at]) || !slot.Takes(*values[at].Text)) return false;
             lengths[at] = latin1_ ? Latin1Length(*values[at].Text) : Utf8Length(*values[at].Text);
             if (lengths[at] < 0) return false;  // left to the compile's own conversion
         }
@@ -234,6 +235,45 @@ bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString*
     }
     *text += pieces_.back();
     return true;
+}
+
+bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString* text) const
+{
+    return WriteWith(
+        record.Copies, [&](size_t i, Value& value) { return FieldValue(*fills_[i].Field, record.Fields, value); }, data,
+        text);
+}
+
+std::shared_ptr<const RecordTemplate>
+RecordTemplate::ForCells(const std::function<std::optional<CellValue>(const QString& field)>& valueOf) const
+{
+    std::shared_ptr<RecordTemplate> made(new RecordTemplate(*this));
+    made->cells_.assign(fills_.size(), CellValue{});
+    for (size_t i = 0; i < fills_.size(); ++i) {
+        if (!fills_[i].Field) continue;
+        std::optional<CellValue> value = valueOf(fills_[i].Field->FieldName);
+        if (!value || value->Cell < 0) return nullptr;
+        made->cells_[i] = std::move(*value);
+    }
+    return made;
+}
+
+bool RecordTemplate::Write(const std::vector<const PrintRecord*>& cells, QByteArray& data, QString* text) const
+{
+    if (cells_.size() != fills_.size()) return false;
+    // The page's own copies, as a page's record has them.
+    return WriteWith(
+        PrintRecord{}.Copies,
+        [&](size_t i, Value& value) {
+            const CellValue& from = cells_[i];
+            if (!from.Field) {
+                value.Text = &from.Steady;
+                return true;
+            }
+            const auto cell = static_cast<size_t>(from.Cell);
+            return cell < cells.size() && cells[cell] && FieldValue(*from.Field, cells[cell]->Fields, value);
+        },
+        data, text);
 }
 
 bool RecordTemplate::WarnsWithin(const std::vector<PrintWarning>& warnings) const

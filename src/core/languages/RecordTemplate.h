@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace TarelBarcode::Core {
@@ -52,6 +53,21 @@ public:
     // appended, when a value needs the whole compile.
     bool Write(const PrintRecord& record, QByteArray& data, QString* text) const;
 
+    // Where a field slot of a page of several labels takes its value: a field of one cell's
+    // record as the label's variable gives it, or a text every page prints the same.
+    struct CellValue {
+        int32_t Cell = 0;
+        const DatabaseFieldVariable* Field = nullptr;  // none: Steady
+        QString Steady;
+    };
+    // This page's template reading each field slot's value straight from the cells' records, the
+    // slot known by its field's name; none where a slot has no value.
+    std::shared_ptr<const RecordTemplate>
+    ForCells(const std::function<std::optional<CellValue>(const QString& field)>& valueOf) const;
+    // Appends the page of these cells' records, as Write appends the record whose fields are their
+    // values; only for a template made by ForCells.
+    bool Write(const std::vector<const PrintRecord*>& cells, QByteArray& data, QString* text) const;
+
     // The code recalls a format the job stored: a pass gives it as its recall too.
     bool Recalls() const { return recall_; }
 
@@ -61,10 +77,14 @@ public:
 
 private:
     RecordTemplate() = default;
+    // Write with each field slot's value from valueOf(slot, value), copies as given.
+    template <class ValueOf>
+    bool WriteWith(int32_t copies, const ValueOf& valueOf, QByteArray& data, QString* text) const;
 
     std::vector<QString> pieces_;
     std::vector<QByteArray> bytes_;  // the pieces in UTF-8
     std::vector<Slot> fills_;
+    std::vector<CellValue> cells_;  // of each slot, for a template of a page's cells
     qsizetype fixedLength_ = 0;  // of the pieces' bytes
     bool recall_ = false;
     bool latin1_ = false;
