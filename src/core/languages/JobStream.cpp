@@ -321,9 +321,36 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
     once.KeepRecords = true;
     const PrintJob pass = job.With(std::move(once));
     const int32_t sets = JobCompiler::Clamped(job.Sets());
+    // Each set starts from the job's own values and reads the same records, so on a job whose
+    // time is fixed every set is the first one's bytes: while they fit, the first set's slices
+    // are kept and handed on again instead of being compiled again.
+    constexpr qsizetype mostKept = qsizetype{64} << 20;
+    struct Kept {
+        QByteArray Bytes;
+        int64_t Labels;
+        std::vector<LabelEnd> Ends;
+    };
+    std::vector<Kept> kept;
+    qsizetype keptBytes = 0;
+    bool keeping = sets > 1 && job.FixedTime().has_value();
+    const MarkedSink first = [&](const QByteArray& bytes, int64_t labels, const std::vector<LabelEnd>& ends) {
+        if (keeping) {
+            keptBytes += bytes.size();
+            keeping = keptBytes <= mostKept;
+            if (keeping)
+                kept.push_back({bytes, labels, ends});
+            else
+                std::vector<Kept>().swap(kept);
+        }
+        sink(bytes, labels, ends);
+    };
     Result result;
     for (int32_t set = 0; set < sets; ++set) {
-        Result made = Pass(language, document, pass, records, sink, options, sliceRecords);
+        if (set > 0 && keeping) {
+            for (const Kept& k : kept) sink(k.Bytes, k.Labels, k.Ends);
+            continue;
+        }
+        Result made = Pass(language, document, pass, records, set == 0 ? first : sink, options, sliceRecords);
         const bool stop = made.Stopped || made.Records == 0;
         if (set == 0) result = std::move(made);
         if (stop) break;
