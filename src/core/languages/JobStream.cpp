@@ -337,8 +337,9 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
         if (keeping) {
             keptBytes += bytes.size();
             keeping = keptBytes <= mostKept;
+            // A copy of its own: the slice's buffer is written into again by the next compile.
             if (keeping)
-                kept.push_back({bytes, labels, ends});
+                kept.push_back({QByteArray(bytes.constData(), bytes.size()), labels, ends});
             else
                 std::vector<Kept>().swap(kept);
         }
