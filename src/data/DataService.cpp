@@ -319,15 +319,20 @@ void WriteCell(QString& target, QAnyStringView cell)
         target.clear();
         return;
     }
-    cell.visit([&target](auto view) {
+    // A text of the cell's length that is the record's alone is written over as it is: the
+    // codes of a column are mostly all of one length.
+    const auto fit = [&target](qsizetype size) {
+        if (target.size() != size || !target.isDetached()) target.resize(size);
+    };
+    cell.visit([&target, &fit](auto view) {
         using View = decltype(view);
         if constexpr (std::is_same_v<View, QLatin1StringView>) {
-            target.resize(view.size());
+            fit(view.size());
             char16_t* out = reinterpret_cast<char16_t*>(target.data());
             const char* in = view.data();
             for (qsizetype i = 0; i < view.size(); ++i) out[i] = static_cast<uchar>(in[i]);
         } else if constexpr (std::is_same_v<View, QStringView>) {
-            target.resize(view.size());
+            fit(view.size());
             std::copy(view.begin(), view.end(), target.begin());
         } else {
             target = view.toString();

@@ -168,7 +168,8 @@ TEST(DataService, RecordsWrittenOverEarlierOnesAreThoseOfTheirRows)
         {"empty records", std::vector<PrintRecord>(3)},
     };
     const std::vector<int32_t> rows{3, 2, 1, 0};
-    const std::vector<PrintRecord> expected = DataService::ToRecords(b, t, rows, 1);
+    std::vector<PrintRecord> expected;
+    for (const int32_t row : rows) expected.push_back({t.Record(row), 1});
     for (const auto& c : cases) {
         std::vector<PrintRecord> records = c.before;
         const std::vector<PrintRecord> handedOn = records;
