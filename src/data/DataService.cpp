@@ -340,12 +340,15 @@ void WriteCell(QString& target, QAnyStringView cell)
     });
 }
 
-// Whether the record's fields are the shape's keys, in its order.
+// Whether the record's fields are the shape's keys, in its order. Keys copied from the table's
+// column names share their characters, which is what a record written over before holds.
 bool SameKeys(const TextMap& fields, const TextMap& shape)
 {
     return fields.size() == shape.size()
-        && std::equal(fields.begin(), fields.end(), shape.begin(),
-                      [](const auto& a, const auto& b) { return a.first == b.first; });
+        && std::equal(fields.begin(), fields.end(), shape.begin(), [](const auto& a, const auto& b) {
+               return (a.first.constData() == b.first.constData() && a.first.size() == b.first.size())
+                   || a.first == b.first;
+           });
 }
 
 }  // namespace
