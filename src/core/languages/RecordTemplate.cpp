@@ -163,6 +163,7 @@ std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QString> 
     for (const QByteArray& bytes : made->bytes_) made->fixedLength_ += bytes.size();
     made->warnings_ = std::move(warnings);
     made->recall_ = recall;
+    made->FindRepeats();
     QByteArray data;
     QString text;
     if (!made->Write(sample, data, &text) || text != code || data != code.toUtf8()) return nullptr;
@@ -183,6 +184,7 @@ std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QByteArra
     for (const QByteArray& piece : made->bytes_) made->fixedLength_ += piece.size();
     made->warnings_ = std::move(warnings);
     made->latin1_ = latin1;
+    made->FindRepeats();
     QByteArray written;
     QString text;
     if (!made->Write(sample, written, &text) || text != code || written != data) return nullptr;
@@ -203,7 +205,12 @@ bool RecordTemplate::WriteWith(int32_t copies, const ValueOf& valueOf, QByteArra
             if (copies > slot.MostCopies) return false;
             lengths[at] = CopiesDigits(copies, slot.Digits, digits);
         } else {
-            if (!valueOf(i, values[at]) || !slot.Takes(*values[at].Text)) return false;
+            const int32_t repeat = repeats_[i];
+            if (repeat >= 0)
+                values[at].Text = values[repeat].Text;
+            else if (!valueOf(i, values[at]))
+                return false;
+            if (!slot.Takes(*values[at].Text)) return false;
             lengths[at] = latin1_ ? Latin1Length(*values[at].Text) : Utf8Length(*values[at].Text);
             if (lengths[at] < 0) return false;  // left to the compile's own conversion
         }
@@ -237,6 +244,23 @@ bool RecordTemplate::WriteWith(int32_t copies, const ValueOf& valueOf, QByteArra
     return true;
 }
 
+void RecordTemplate::FindRepeats()
+{
+    // A slot's value depends on its field alone, or on a page's cell and its field.
+    const auto same = [this](size_t i, size_t j) {
+        if (!fills_[i].Field || !fills_[j].Field) return false;
+        if (cells_.empty()) return fills_[i].Field == fills_[j].Field;
+        return cells_[i].Field && cells_[i].Field == cells_[j].Field && cells_[i].Cell == cells_[j].Cell;
+    };
+    repeats_.assign(fills_.size(), -1);
+    for (size_t i = 0; i < fills_.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (same(i, j)) {
+                repeats_[i] = static_cast<int32_t>(j);
+                break;
+            }
+}
+
 bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString* text) const
 {
     return WriteWith(
@@ -255,6 +279,7 @@ RecordTemplate::ForCells(const std::function<std::optional<CellValue>(const QStr
         if (!value || value->Cell < 0) return nullptr;
         made->cells_[i] = std::move(*value);
     }
+    made->FindRepeats();
     return made;
 }
 

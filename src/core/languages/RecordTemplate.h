@@ -85,6 +85,9 @@ private:
     std::vector<QByteArray> bytes_;  // the pieces in UTF-8
     std::vector<Slot> fills_;
     std::vector<CellValue> cells_;  // of each slot, for a template of a page's cells
+    // Of each slot, an earlier slot that takes the same value (-1 for none): it is read once.
+    std::vector<int32_t> repeats_;
+    void FindRepeats();
     qsizetype fixedLength_ = 0;  // of the pieces' bytes
     bool recall_ = false;
     bool latin1_ = false;
