@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <type_traits>
 
 namespace TarelBarcode::Data {
 
@@ -303,13 +304,67 @@ int32_t DataService::CopiesOf(const QString& text)
 std::vector<PrintRecord> DataService::ToRecords(const DataSourceBinding& binding, const DataTableResult& table,
                                                 const std::vector<int32_t>& rowIndexes, int32_t labelCount)
 {
+    std::vector<PrintRecord> records;
+    FillRecords(binding, table, rowIndexes, labelCount, records);
+    return records;
+}
+
+namespace {
+
+// The cell's text written into the one there, in its room where it has enough; a null cell reads
+// as a null text, as the cell's own text does.
+void WriteCell(QString& target, QAnyStringView cell)
+{
+    if (cell.isNull()) {
+        target.clear();
+        return;
+    }
+    // A text of the cell's length that is the record's alone is written over as it is: the
+    // codes of a column are mostly all of one length.
+    const auto fit = [&target](qsizetype size) {
+        if (target.size() != size || !target.isDetached()) target.resize(size);
+    };
+    cell.visit([&target, &fit](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QLatin1StringView>) {
+            fit(view.size());
+            char16_t* out = reinterpret_cast<char16_t*>(target.data());
+            const char* in = view.data();
+            for (qsizetype i = 0; i < view.size(); ++i) out[i] = static_cast<uchar>(in[i]);
+        } else if constexpr (std::is_same_v<View, QStringView>) {
+            fit(view.size());
+            std::copy(view.begin(), view.end(), target.begin());
+        } else {
+            target = view.toString();
+        }
+    });
+}
+
+// Whether the record's fields are the shape's keys, in its order. Keys copied from the table's
+// column names share their characters, which is what a record written over before holds.
+bool SameKeys(const TextMap& fields, const TextMap& shape)
+{
+    return fields.size() == shape.size()
+        && std::equal(fields.begin(), fields.end(), shape.begin(), [](const auto& a, const auto& b) {
+               return (a.first.constData() == b.first.constData() && a.first.size() == b.first.size())
+                   || a.first == b.first;
+           });
+}
+
+}  // namespace
+
+void DataService::FillRecords(const DataSourceBinding& binding, const DataTableResult& table,
+                              const std::vector<int32_t>& rowIndexes, int32_t labelCount,
+                              std::vector<PrintRecord>& records)
+{
     std::vector<int32_t> rows;
+    rows.reserve(rowIndexes.size());
     for (int32_t i : rowIndexes)
         if (i >= 0 && i < table.Rows.size()) rows.push_back(i);
-    std::vector<PrintRecord> records;
     if (binding.CopiesMode == DataCopiesMode::SameRecord) {
+        records.clear();
         if (!rows.empty()) records.push_back({table.Record(rows.front()), std::max(1, labelCount)});
-        return records;
+        return;
     }
     const int32_t quantity = table.IndexOf(binding.QuantityField);
     // Every record has the same keys: their tree is made once and copied, which compares no
@@ -324,16 +379,16 @@ std::vector<PrintRecord> DataService::ToRecords(const DataSourceBinding& binding
             if (!NameLess()(key, table.Columns[c]) && !NameLess()(table.Columns[c], key)) last = c;
         cellOfKey.push_back(last);
     }
-    records.reserve(rows.size());
-    for (int32_t i : rows) {
-        const int32_t copies = binding.CopiesMode == DataCopiesMode::FromField ? CopiesOf(table.Rows.Cell(i, quantity))
-                                                                               : std::max(1, binding.Copies);
-        TextMap fields = shape;
+    records.resize(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int32_t i = rows[r];
+        PrintRecord& record = records[r];
+        record.Copies = binding.CopiesMode == DataCopiesMode::FromField ? CopiesOf(table.Rows.Cell(i, quantity))
+                                                                        : std::max(1, binding.Copies);
+        if (!SameKeys(record.Fields, shape)) record.Fields = shape;
         auto cell = cellOfKey.begin();
-        for (auto& [key, value] : fields) value = table.Rows.Cell(i, *cell++);
-        records.push_back({std::move(fields), copies});
+        for (auto& [key, value] : record.Fields) WriteCell(value, table.Rows.CellView(i, *cell++));
     }
-    return records;
 }
 
 void DataService::ApplySample(LabelDocument& document, const DataTableResult& table, const QStringList& fields)

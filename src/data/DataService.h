@@ -50,6 +50,11 @@ public:
     static std::vector<Core::PrintRecord> ToRecords(const Core::DataSourceBinding& binding,
                                                     const DataTableResult& table,
                                                     const std::vector<int32_t>& rowIndexes, int32_t labelCount);
+    // The same records written over those given, which may hold the records of an earlier call:
+    // a record whose fields have the table's names keeps its tree and the room of its texts.
+    static void FillRecords(const Core::DataSourceBinding& binding, const DataTableResult& table,
+                            const std::vector<int32_t>& rowIndexes, int32_t labelCount,
+                            std::vector<Core::PrintRecord>& records);
     // Adds a database-field variable for each field that has none and sets the sample values.
     static void ApplySample(Core::LabelDocument& document, const DataTableResult& table, const QStringList& fields);
     static QString UniqueName(const Core::LabelDocument& document, const QString& fieldName);

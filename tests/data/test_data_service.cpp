@@ -149,6 +149,39 @@ TEST(DataService, RecordsOfAPrint)
     EXPECT_EQ(DataService::ToRecords(b, t, {0}, 1)[0].Copies, 1);
 }
 
+// A stream writes each slice's records over those of a slice before: what was there before must
+// leave no trace, and a text the earlier records handed on keeps its own value.
+TEST(DataService, RecordsWrittenOverEarlierOnesAreThoseOfTheirRows)
+{
+    const DataTableResult t = Table(Row({"Codigo", "Nombre"}),
+                                    {Row({"A1", "Ñandú"}), Row({"B22222222", "Cía €"}), Row({"C3"}), Row({"", "x"})});
+    const DataTableResult other = Table(Row({"Lote", "Codigo", "Peso"}), {Row({"L", "Z9999999999999", "2"})});
+    DataSourceBinding b;
+    const struct {
+        const char* what;
+        std::vector<PrintRecord> before;
+    } cases[] = {
+        {"none", {}},
+        {"longer texts and more records", DataService::ToRecords(b, t, {1, 1, 1, 1, 1, 1}, 1)},
+        {"fewer records", DataService::ToRecords(b, t, {0}, 1)},
+        {"another table's names", DataService::ToRecords(b, other, {0, 0, 0, 0}, 1)},
+        {"empty records", std::vector<PrintRecord>(3)},
+    };
+    const std::vector<int32_t> rows{3, 2, 1, 0};
+    std::vector<PrintRecord> expected;
+    for (const int32_t row : rows) expected.push_back({t.Record(row), 1});
+    for (const auto& c : cases) {
+        std::vector<PrintRecord> records = c.before;
+        const std::vector<PrintRecord> handedOn = records;
+        DataService::FillRecords(b, t, rows, 1, records);
+        EXPECT_EQ(records, expected) << c.what;
+        for (size_t r = 0; r < records.size() && r < expected.size(); ++r)
+            for (const auto& [key, value] : expected[r].Fields)
+                EXPECT_EQ(records[r].Fields.at(key).isNull(), value.isNull()) << c.what << ", " << key.toStdString();
+        EXPECT_EQ(handedOn, c.before) << c.what << ": a copy made before keeps its texts";
+    }
+}
+
 TEST(DataService, FieldVariablesAndTheirNames)
 {
     LabelDocument d;

@@ -324,20 +324,7 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
         std::vector<PrintWarning> Warnings;
         std::exception_ptr Error;
     };
-    std::vector<Run> runs;
-    {
-        const int64_t least = std::max<int64_t>(256 / cells, 8);
-        const int64_t threads = std::clamp<int64_t>(std::min<int64_t>(std::thread::hardware_concurrency(), 8), 1,
-                                                    std::max<int64_t>(rows / least, 1));
-        for (int64_t t = 0; t < threads; ++t) runs.push_back(Run{rows * t / threads, rows * (t + 1) / threads});
-    }
-    // Buffers of the last compile of a stream's parts, written into again: fresh ones cost a
-    // page fault per page on every slice.
-    parts->RunBuffers.resize(std::max(parts->RunBuffers.size(), runs.size()));
-    for (size_t r = 0; r < runs.size(); ++r) {
-        runs[r].Data = std::exchange(parts->RunBuffers[r], {});
-        runs[r].Data.resize(0);
-    }
+    std::vector<Run> runs;  // once the first page is written
     // A page's cells hold the labels of one stretch of the job, in an order of the grid's own: the
     // labels are taken in the job's order, once, and placed in the cells' order.
     struct Pager {
@@ -346,6 +333,7 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
         std::vector<std::pair<int64_t, int32_t>> Order;  // label index, cell
         std::vector<std::optional<RecordCompiler::LabelWalk::Label>> InCell;
         std::vector<const PrintRecord*> Records;  // of each cell of a full page whose values they give
+        int64_t RecordsOf = -1;  // the page they are of: the walk goes on, never back
         // A full page's values as its fields, and where each bound object's value goes.
         PrintRecord Values;
         std::vector<QString*> Slots;
@@ -358,20 +346,29 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
             for (const FullPage::Bound& b : full.Bounds) Slots.push_back(&Values.Fields[b.Field]);
         }
     };
-    // Takes page p's labels; a full page's values go into the pager's, false for a page not full.
-    const auto fill = [&](Pager& pager, int64_t p, std::vector<PrintWarning>& frozen) {
-        auto& inCell = pager.InCell;
+    // Page p's labels in the job's order with their cells; whether they fill the page.
+    const auto order = [&](Pager& pager, int64_t p) {
         pager.Order.clear();
         for (int32_t e = 0; e < cells; ++e) {
-            inCell[static_cast<size_t>(e)].reset();
             const int64_t index = LabelInCell(setup, labels, p, e % columns, e / columns);
             if (index >= 0) pager.Order.emplace_back(index, e);
         }
         std::sort(pager.Order.begin(), pager.Order.end());
-        const bool whole = pager.Order.size() == static_cast<size_t>(cells);
-        if (whole && full.Direct) {
-            for (const auto& [index, e] : pager.Order)
-                pager.Records[static_cast<size_t>(e)] = pager.Walk.RecordAt(index);
+        return pager.Order.size() == static_cast<size_t>(cells);
+    };
+    // The records of a full page's cells, where each value comes from its cell's record alone.
+    const auto records = [&](Pager& pager, int64_t p) {
+        if (pager.RecordsOf == p) return true;
+        if (!full.Direct || !order(pager, p)) return false;
+        for (const auto& [index, e] : pager.Order) pager.Records[static_cast<size_t>(e)] = pager.Walk.RecordAt(index);
+        pager.RecordsOf = p;
+        return true;
+    };
+    // Takes page p's labels; a full page's values go into the pager's, false for a page not full.
+    const auto fill = [&](Pager& pager, int64_t p, std::vector<PrintWarning>& frozen) {
+        auto& inCell = pager.InCell;
+        for (auto& label : inCell) label.reset();
+        if (records(pager, p)) {
             for (size_t i = 0; i < full.Bounds.size(); ++i) {
                 const FullPage::Bound& b = full.Bounds[i];
                 const PrintRecord& record = *pager.Records[static_cast<size_t>(b.Cell)];
@@ -381,6 +378,7 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
             }
             return true;
         }
+        const bool whole = order(pager, p);
         for (const auto& [index, e] : pager.Order) inCell[static_cast<size_t>(e)] = pager.Walk.At(index);
         if (!whole) return false;
         for (size_t i = 0; i < full.Bounds.size(); ++i) {
@@ -415,6 +413,8 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
     std::optional<CompileResult> first;
     std::vector<PrintWarning> firstFrozen;
     std::shared_ptr<const RecordTemplate> fullTemplate;
+    // The same reading each value from its cell's record, with no page record made.
+    std::shared_ptr<const RecordTemplate> cellTemplate;
     if (rows > 0) {
         Pager pager(document, job, full, cells);
         if (fill(pager, 0, firstFrozen)) {
@@ -425,10 +425,36 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
                 change.Fields = pager.Values.Fields;
                 fullTemplate = language.TemplateFor(full.Document, pageJob.With(std::move(change)), fullOptions);
                 if (fullTemplate && !fullTemplate->WarnsWithin(first->Warnings)) fullTemplate.reset();
+                if (fullTemplate && full.Direct)
+                    cellTemplate = fullTemplate->ForCells(
+                        [&full](const QString& field) -> std::optional<RecordTemplate::CellValue> {
+                            for (const FullPage::Bound& b : full.Bounds) {
+                                if (b.Field != field) continue;
+                                // A steady value that warns warns on every page, which the compile says.
+                                if (!b.Steady) return RecordTemplate::CellValue{b.Cell, b.RecordField, {}};
+                                if (b.Steady->Error || b.Steady->Missing) return std::nullopt;
+                                return RecordTemplate::CellValue{b.Cell, nullptr, b.Steady->Text};
+                            }
+                            return std::nullopt;
+                        });
             }
         } else {
             first = compilePart(pager, firstFrozen);
         }
+    }
+    {
+        // Pages written from the template cost less than waking a thread for a few thousand of them.
+        const int64_t least = cellTemplate ? std::max<int64_t>(8192 / cells, 8) : std::max<int64_t>(256 / cells, 8);
+        const int64_t threads = std::clamp<int64_t>(std::min<int64_t>(std::thread::hardware_concurrency(), 8), 1,
+                                                    std::max<int64_t>(rows / least, 1));
+        for (int64_t t = 0; t < threads; ++t) runs.push_back(Run{rows * t / threads, rows * (t + 1) / threads});
+    }
+    // Buffers of the last compile of a stream's parts, written into again: fresh ones cost a
+    // page fault per page on every slice.
+    parts->RunBuffers.resize(std::max(parts->RunBuffers.size(), runs.size()));
+    for (size_t r = 0; r < runs.size(); ++r) {
+        runs[r].Data = std::exchange(parts->RunBuffers[r], {});
+        runs[r].Data.resize(0);
     }
     const qsizetype firstBytes = first ? first->Data.size() : 0;
     const qsizetype firstText = first ? first->Text.size() : 0;
@@ -448,6 +474,10 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
                 if (p == 0 && first) {
                     compiled = std::move(*first);
                     frozen = std::move(firstFrozen);
+                } else if (cellTemplate && records(pager, p)
+                           && cellTemplate->Write(pager.Records, run.Data, texts ? &run.Text : nullptr)) {
+                    run.Ends.push_back(run.Data.size());
+                    continue;
                 } else if (fill(pager, p, frozen)) {
                     if (fullTemplate && fullTemplate->Write(pager.Values, run.Data, texts ? &run.Text : nullptr)) {
                         run.Ends.push_back(run.Data.size());

@@ -101,7 +101,7 @@ private:
             } catch (...) {
                 error = std::current_exception();
             }
-            compile = nullptr;  // the slice's records go here, beside the next slice's send
+            compile = nullptr;
             lock.lock();
             result_ = std::move(result);
             error_ = error;
@@ -122,7 +122,7 @@ private:
 
 // One set of a data-bound job, slice by slice.
 JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
-                       const JobStream::RecordSource& records, const JobStream::MarkedSink& sink,
+                       const JobStream::RecordFill& records, const JobStream::MarkedSink& sink,
                        const CompileOptions& options, int32_t sliceRecords)
 {
     JobStream::Result result;
@@ -142,6 +142,13 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
     CompileOptions shared = options;
     shared.Parts = std::make_shared<JobParts>(expandedDocument);
     shared.Parts->BytesOnly = true;
+    // The records of slices done with, which the next reads write over: a slice's records cost
+    // no memory of their own once two slices' worth are made.
+    std::vector<std::vector<PrintRecord>> spare;
+    const auto recycle = [&spare](std::vector<PrintRecord>&& used) {
+        if (spare.size() < 2) spare.push_back(std::move(used));
+    };
+    std::optional<PrintJob> compilingJob;  // read by the compile until it is taken
     // One slice is compiled while the one before goes to the sink: the printer's connection and
     // the compile take turns no more. Only one compile runs at a time, as the parts need.
     SliceThread compiling;
@@ -152,6 +159,9 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
     // Takes the slice being compiled; false when its errors end the job.
     const auto collect = [&] {
         CompileResult compiled = compiling.Take();
+        if (std::optional<std::vector<PrintRecord>> used = std::move(*compilingJob).TakeRecords())
+            recycle(std::move(*used));
+        compilingJob.reset();
         // Each slice counts its own records and rows; the job's counts go in front at the end.
         std::erase_if(compiled.Warnings, [](const PrintWarning& w) {
             return w.Code == WarningCode::DataRecords || w.Code == WarningCode::ColumnsConsecutive;
@@ -180,17 +190,19 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
     int64_t next = 0;
     std::vector<PrintRecord> carried;  // records read whose labels don't fill a whole row yet
     for (bool last = false; !last;) {
-        std::vector<PrintRecord> read = records(next, sliceRecords);
+        std::vector<PrintRecord> read;
+        if (!spare.empty()) {
+            read = std::move(spare.back());
+            spare.pop_back();
+        }
+        records(next, sliceRecords, read);
         next += static_cast<int64_t>(read.size());
         last = static_cast<int64_t>(read.size()) < sliceRecords;
         if (copies > 1)
             for (auto& r : read) r.Copies = SaturatedCount(int64_t{r.Copies} * copies);
-        // The records as read, without moving them into a list grown record by record.
-        std::vector<PrintRecord> slice = carried.empty() ? std::move(read) : std::move(carried);
-        if (!read.empty()) {
-            slice.reserve(slice.size() + read.size());
-            std::move(read.begin(), read.end(), std::back_inserter(slice));
-        }
+        // The records as read, those carried from the slice before in front.
+        read.insert(read.begin(), std::make_move_iterator(carried.begin()), std::make_move_iterator(carried.end()));
+        std::vector<PrintRecord> slice = std::move(read);
         carried.clear();
         if (consecutive && !last) {
             size_t cut = 0;
@@ -204,7 +216,10 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
             slice.resize(cut);
         }
         const int64_t selected = Selected(slice);
-        if (selected == 0) continue;
+        if (selected == 0) {
+            recycle(std::move(slice));
+            continue;
+        }
         const int64_t labels = Labels(slice);
 
         PrintJobChange change;
@@ -238,8 +253,9 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
 
         if (compiling.Busy() && !collect()) break;
         shared.Parts->SpentBuffer = std::move(spent);
-        compiling.Start([&language, &expandedDocument, &shared, job = std::move(sliceJob)] {
-            return JobCompiler::Compile(language, expandedDocument, job, shared);
+        compilingJob = std::move(sliceJob);
+        compiling.Start([&language, &expandedDocument, &shared, &compilingJob] {
+            return JobCompiler::Compile(language, expandedDocument, *compilingJob, shared);
         });
         compilingRecords = selected;
         compilingLabels = labels;
@@ -285,6 +301,17 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
                                      const PrintJob& job, const RecordSource& records, const MarkedSink& sink,
                                      const CompileOptions& options, int32_t sliceRecords)
 {
+    return Compile(language, document, job,
+                   RecordFill([&records](int64_t first, int32_t max, std::vector<PrintRecord>& into) {
+                       into = records(first, max);
+                   }),
+                   sink, options, sliceRecords);
+}
+
+JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const LabelDocument& document,
+                                     const PrintJob& job, const RecordFill& records, const MarkedSink& sink,
+                                     const CompileOptions& options, int32_t sliceRecords)
+{
     sliceRecords = std::max(sliceRecords, 1);
     if (!document.DataSource) return Whole(language, document, job, sink, options);
     // Sets repeat the whole output, stored pictures and their clean-up included: each set is the
@@ -294,9 +321,37 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
     once.KeepRecords = true;
     const PrintJob pass = job.With(std::move(once));
     const int32_t sets = JobCompiler::Clamped(job.Sets());
+    // Each set starts from the job's own values and reads the same records, so on a job whose
+    // time is fixed every set is the first one's bytes: while they fit, the first set's slices
+    // are kept and handed on again instead of being compiled again.
+    constexpr qsizetype mostKept = qsizetype{64} << 20;
+    struct Kept {
+        QByteArray Bytes;
+        int64_t Labels;
+        std::vector<LabelEnd> Ends;
+    };
+    std::vector<Kept> kept;
+    qsizetype keptBytes = 0;
+    bool keeping = sets > 1 && job.FixedTime().has_value();
+    const MarkedSink first = [&](const QByteArray& bytes, int64_t labels, const std::vector<LabelEnd>& ends) {
+        if (keeping) {
+            keptBytes += bytes.size();
+            keeping = keptBytes <= mostKept;
+            // A copy of its own: the slice's buffer is written into again by the next compile.
+            if (keeping)
+                kept.push_back({QByteArray(bytes.constData(), bytes.size()), labels, ends});
+            else
+                std::vector<Kept>().swap(kept);
+        }
+        sink(bytes, labels, ends);
+    };
     Result result;
     for (int32_t set = 0; set < sets; ++set) {
-        Result made = Pass(language, document, pass, records, sink, options, sliceRecords);
+        if (set > 0 && keeping) {
+            for (const Kept& k : kept) sink(k.Bytes, k.Labels, k.Ends);
+            continue;
+        }
+        Result made = Pass(language, document, pass, records, set == 0 ? first : sink, options, sliceRecords);
         const bool stop = made.Stopped || made.Records == 0;
         if (set == 0) result = std::move(made);
         if (stop) break;

@@ -18,6 +18,9 @@ public:
     // The job's records from the one at first on, at most max of them; fewer than max ends the
     // job. Each set of the job reads them again from the start.
     using RecordSource = std::function<std::vector<PrintRecord>(int64_t first, int32_t max)>;
+    // The same written into records, which hold those of a slice done with: a source that writes
+    // over them keeps their memory from slice to slice.
+    using RecordFill = std::function<void(int64_t first, int32_t max, std::vector<PrintRecord>& records)>;
     // Takes one slice's bytes in order, with the labels they print (copies and cells counted);
     // what it throws ends the job and goes on to the caller.
     using Sink = std::function<void(const QByteArray& bytes, int64_t labels)>;
@@ -41,6 +44,9 @@ public:
                           int32_t sliceRecords = DefaultSlice);
     static Result Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
                           const RecordSource& records, const MarkedSink& sink, const CompileOptions& options = {},
+                          int32_t sliceRecords = DefaultSlice);
+    static Result Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
+                          const RecordFill& records, const MarkedSink& sink, const CompileOptions& options = {},
                           int32_t sliceRecords = DefaultSlice);
 };
 

@@ -170,6 +170,7 @@ std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QString> 
     for (const QString& piece : made->pieces_) made->fixedCharacters_ += piece.size();
     made->warnings_ = std::move(warnings);
     made->recall_ = recall;
+    made->FindRepeats();
     QByteArray data;
     QString text;
     if (!made->Write(sample, data, &text) || text != code || data != code.toUtf8()) return nullptr;
@@ -191,6 +192,7 @@ std::shared_ptr<const RecordTemplate> RecordTemplate::Make(std::vector<QByteArra
     for (const QString& piece : made->pieces_) made->fixedCharacters_ += piece.size();
     made->warnings_ = std::move(warnings);
     made->latin1_ = latin1;
+    made->FindRepeats();
     QByteArray written;
     QString text;
     if (!made->Write(sample, written, &text) || text != code || written != data) return nullptr;
@@ -206,7 +208,8 @@ struct RecordTemplate::Filled {
     Size Written;
 };
 
-inline bool RecordTemplate::Fill(const PrintRecord& record, Filled& filled, bool checked) const
+template <class ValueOf>
+bool RecordTemplate::Fill(int32_t copies, const ValueOf& valueOf, Filled& filled, bool checked) const
 {
     filled.Written = {fixedLength_, fixedCharacters_};
     for (size_t i = 0; i < fills_.size(); ++i) {
@@ -214,12 +217,17 @@ inline bool RecordTemplate::Fill(const PrintRecord& record, Filled& filled, bool
         const auto at = static_cast<qsizetype>(i);
         qsizetype& length = filled.Lengths[at];
         if (!slot.Field) {
-            if (record.Copies > slot.MostCopies) return false;
-            length = CopiesDigits(record.Copies, slot.Digits, filled.Digits);
+            if (copies > slot.MostCopies) return false;
+            length = CopiesDigits(copies, slot.Digits, filled.Digits);
             filled.Written.Characters += length;
         } else {
             Value& value = filled.Values[at];
-            if (!FieldValue(*slot.Field, record.Fields, value) || (!checked && !slot.Takes(*value.Text))) return false;
+            const int32_t repeat = repeats_[i];
+            if (repeat >= 0)
+                value.Text = filled.Values[repeat].Text;
+            else if (!valueOf(i, value))
+                return false;
+            if (!checked && !slot.Takes(*value.Text)) return false;
             length = latin1_ ? Latin1Length(*value.Text) : Utf8Length(*value.Text);
             if (length < 0) return false;  // left to the compile's own conversion
             filled.Written.Characters += value.Text->size();
@@ -227,6 +235,26 @@ inline bool RecordTemplate::Fill(const PrintRecord& record, Filled& filled, bool
         filled.Written.Bytes += length;
     }
     return true;
+}
+
+inline bool RecordTemplate::Fill(const PrintRecord& record, Filled& filled, bool checked) const
+{
+    return Fill(
+        record.Copies, [&](size_t i, Value& value) { return FieldValue(*fills_[i].Field, record.Fields, value); },
+        filled, checked);
+}
+
+void RecordTemplate::Append(const Filled& filled, QByteArray& data, QString* text) const
+{
+    const qsizetype from = data.size();
+    data.resize(from + filled.Written.Bytes);
+    QChar* t = nullptr;
+    if (text) {
+        const qsizetype at = text->size();
+        text->resize(at + filled.Written.Characters);
+        t = text->data() + at;
+    }
+    PutFilled(filled, data.data() + from, t);
 }
 
 inline void RecordTemplate::PutFilled(const Filled& filled, char* p, QChar* t) const
@@ -264,16 +292,7 @@ bool RecordTemplate::Write(const PrintRecord& record, QByteArray& data, QString*
 {
     Filled filled(static_cast<qsizetype>(fills_.size()));
     if (!Fill(record, filled, false)) return false;
-    // One growth of each buffer, then the label written straight into them.
-    const qsizetype from = data.size();
-    data.resize(from + filled.Written.Bytes);
-    QChar* t = nullptr;
-    if (text) {
-        const qsizetype at = text->size();
-        text->resize(at + filled.Written.Characters);
-        t = text->data() + at;
-    }
-    PutFilled(filled, data.data() + from, t);
+    Append(filled, data, text);
     return true;
 }
 
@@ -291,6 +310,60 @@ bool RecordTemplate::WriteAt(const PrintRecord& record, char*& data, QChar*& tex
     PutFilled(filled, data, text);
     data += filled.Written.Bytes;
     if (text) text += filled.Written.Characters;
+    return true;
+}
+
+void RecordTemplate::FindRepeats()
+{
+    // A slot's value depends on its field alone, or on a page's cell and its field.
+    const auto same = [this](size_t i, size_t j) {
+        if (!fills_[i].Field || !fills_[j].Field) return false;
+        if (cells_.empty()) return fills_[i].Field == fills_[j].Field;
+        return cells_[i].Field && cells_[i].Field == cells_[j].Field && cells_[i].Cell == cells_[j].Cell;
+    };
+    repeats_.assign(fills_.size(), -1);
+    for (size_t i = 0; i < fills_.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (same(i, j)) {
+                repeats_[i] = static_cast<int32_t>(j);
+                break;
+            }
+}
+
+std::shared_ptr<const RecordTemplate>
+RecordTemplate::ForCells(const std::function<std::optional<CellValue>(const QString& field)>& valueOf) const
+{
+    std::shared_ptr<RecordTemplate> made(new RecordTemplate(*this));
+    made->cells_.assign(fills_.size(), CellValue{});
+    for (size_t i = 0; i < fills_.size(); ++i) {
+        if (!fills_[i].Field) continue;
+        std::optional<CellValue> value = valueOf(fills_[i].Field->FieldName);
+        if (!value || value->Cell < 0) return nullptr;
+        made->cells_[i] = std::move(*value);
+    }
+    made->FindRepeats();
+    return made;
+}
+
+bool RecordTemplate::Write(const std::vector<const PrintRecord*>& cells, QByteArray& data, QString* text) const
+{
+    if (cells_.size() != fills_.size()) return false;
+    // The page's own copies, as a page's record has them.
+    Filled filled(static_cast<qsizetype>(fills_.size()));
+    const bool filledIn = Fill(
+        PrintRecord{}.Copies,
+        [&](size_t i, Value& value) {
+            const CellValue& from = cells_[i];
+            if (!from.Field) {
+                value.Text = &from.Steady;
+                return true;
+            }
+            const auto cell = static_cast<size_t>(from.Cell);
+            return cell < cells.size() && cells[cell] && FieldValue(*from.Field, cells[cell]->Fields, value);
+        },
+        filled, false);
+    if (!filledIn) return false;
+    Append(filled, data, text);
     return true;
 }
 

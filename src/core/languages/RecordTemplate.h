@@ -65,6 +65,21 @@ public:
     // made, are not made again; false, with nothing written, for a record without a slot's field.
     bool WriteAt(const PrintRecord& record, char*& data, QChar*& text) const;
 
+    // Where a field slot of a page of several labels takes its value: a field of one cell's
+    // record as the label's variable gives it, or a text every page prints the same.
+    struct CellValue {
+        int32_t Cell = 0;
+        const DatabaseFieldVariable* Field = nullptr;  // none: Steady
+        QString Steady;
+    };
+    // This page's template reading each field slot's value straight from the cells' records, the
+    // slot known by its field's name; none where a slot has no value.
+    std::shared_ptr<const RecordTemplate>
+    ForCells(const std::function<std::optional<CellValue>(const QString& field)>& valueOf) const;
+    // Appends the page of these cells' records, as Write appends the record whose fields are their
+    // values; only for a template made by ForCells.
+    bool Write(const std::vector<const PrintRecord*>& cells, QByteArray& data, QString* text) const;
+
     // The code recalls a format the job stored: a pass gives it as its recall too.
     bool Recalls() const { return recall_; }
 
@@ -74,15 +89,23 @@ public:
 
 private:
     RecordTemplate() = default;
-
     struct Filled;
-    // The record's values and size; checked: the slots took the values before.
+    // A label's values and size, each field slot's value from valueOf(slot, value), copies as
+    // given; checked: the slots took the values before.
+    template <class ValueOf>
+    bool Fill(int32_t copies, const ValueOf& valueOf, Filled& filled, bool checked) const;
     bool Fill(const PrintRecord& record, Filled& filled, bool checked) const;
+    // The filled label appended: one growth of each buffer, then written straight into them.
+    void Append(const Filled& filled, QByteArray& data, QString* text) const;
     void PutFilled(const Filled& filled, char* data, QChar* text) const;
 
     std::vector<QString> pieces_;
     std::vector<QByteArray> bytes_;  // the pieces in UTF-8
     std::vector<Slot> fills_;
+    std::vector<CellValue> cells_;  // of each slot, for a template of a page's cells
+    // Of each slot, an earlier slot that takes the same value (-1 for none): it is read once.
+    std::vector<int32_t> repeats_;
+    void FindRepeats();
     qsizetype fixedLength_ = 0;  // of the pieces' bytes
     qsizetype fixedCharacters_ = 0;  // of the pieces' text
     bool recall_ = false;

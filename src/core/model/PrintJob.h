@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace TarelBarcode::Core {
@@ -71,6 +72,8 @@ public:
     // Records: the given list, else the current one when KeepRecords, else none.
     // FixedTime, Dpi and PrinterHasRfid always carry over.
     PrintJob With(PrintJobChange change = {}) const;
+    // The records of a job that is done with, for the next job to write over.
+    std::optional<std::vector<PrintRecord>> TakeRecords() && { return std::move(s_.Records); }
 
 private:
     PrintJobSettings s_;

@@ -60,13 +60,14 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent, 
 {
     JobOutcome out;
     const Core::CancellationToken token = control.Cancel.Token();
-    const auto records = [&](int64_t first, int32_t max) {
+    std::vector<int32_t> part;
+    const Core::JobStream::RecordFill records = [&](int64_t first, int32_t max, std::vector<Core::PrintRecord>& into) {
         token.ThrowIfCancellationRequested();
         const size_t begin = std::min(plan.Indexes.size(), static_cast<size_t>(std::max<int64_t>(first, 0)));
         const size_t end = std::min(plan.Indexes.size(), begin + static_cast<size_t>(std::max(max, 0)));
-        const std::vector<int32_t> part(plan.Indexes.begin() + static_cast<std::ptrdiff_t>(begin),
-                                        plan.Indexes.begin() + static_cast<std::ptrdiff_t>(end));
-        return Data::DataService::ToRecords(plan.Binding, plan.Table, part, plan.Quantity);
+        part.assign(plan.Indexes.begin() + static_cast<std::ptrdiff_t>(begin),
+                    plan.Indexes.begin() + static_cast<std::ptrdiff_t>(end));
+        Data::DataService::FillRecords(plan.Binding, plan.Table, part, plan.Quantity, into);
     };
     const auto hand = [&](const QByteArray& bytes, int64_t labels, const std::vector<Core::LabelEnd>& ends) {
         while (control.Held && !token.IsCancellationRequested())
