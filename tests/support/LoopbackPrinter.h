@@ -110,6 +110,12 @@ public:
         jobs_.erase(jobs_.begin());
         return job;
     }
+    // What each connection from now on is sent as it is accepted (Options::answer).
+    void SetAnswer(const QByteArray& answer)
+    {
+        std::lock_guard lock(mutex_);
+        options_.answer = answer;
+    }
     int Connections() const { return connections_; }
     // Whether a connection is in its pause (Options::pauseAfter) now.
     bool Pausing() const { return pausing_; }
@@ -151,7 +157,11 @@ private:
             const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
             ++connections_;
-            if (!options_.answer.isEmpty()) send(fd, options_.answer.constData(), options_.answer.size(), MSG_NOSIGNAL);
+            const QByteArray answer = [this] {
+                std::lock_guard lock(mutex_);
+                return options_.answer;
+            }();
+            if (!answer.isEmpty()) send(fd, answer.constData(), answer.size(), MSG_NOSIGNAL);
             if (options_.closeAtOnce || options_.resetAtOnce) {
                 // Bytes that came before the close were taken in and acknowledged by the system:
                 // recorded, as for a reset, once no more come.

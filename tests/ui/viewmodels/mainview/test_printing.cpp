@@ -597,6 +597,47 @@ TEST_F(DataBoundPrintTest, AJobLeftWhileThePrinterIsCheckedStaysInSightAndItsCan
     EXPECT_EQ(printing.LiveJob(), job) << "its end stays in sight until it is closed";
 }
 
+// A job wholly sent and followed on a printer that answers for its labels goes on being followed
+// once its page is left, and is recorded once, as done, when the printer says it is.
+TEST_F(DataBoundPrintTest, AJobFollowedWhenItsPageIsLeftIsRecordedAtItsRealEnd)
+{
+    const auto answer = [](const char* remaining) {
+        return QByteArray("\x02") + "030,0,0,1245,000,0,0,0,000,0,0,0" + "\x03\r\n\x02" + "000,0,0,0,0,2,4,0,"
+            + remaining + ",1,000" + "\x03\r\n\x02" + "1234,0\x03\r\n";
+    };
+    LoopbackPrinter zpl({.answer = answer("00000060"), .concurrent = true});
+    printing.PrinterStore().Replace({LoopbackProfile("Bodega", zpl.Port(), "zpl")});
+    printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
+    UI::ViewModels::PrintViewModel* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    page->Records().SelectRecordsCommand()->Execute(true);
+    Wait(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
+    UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
+    QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
+    ASSERT_TRUE(job);
+    QElapsedTimer waited;
+    waited.start();
+    while (job && job->Stage() != UI::ViewModels::JobStage::Watching && !job->HasEnded() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(job);
+    ASSERT_EQ(job->Stage(), UI::ViewModels::JobStage::Watching);
+
+    backstage.CloseBackstage();
+    ASSERT_EQ(printing.LiveJob(), job) << "the job followed is in sight outside the page";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Printing::PrintHistory::Load().empty()) << "leaving records nothing while the job goes on";
+
+    zpl.SetAnswer(answer("00000000"));
+    waited.restart();
+    while (job && !job->HasEnded() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(job && job->HasEnded());
+    const auto history = Printing::PrintHistory::Load();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, Printing::PrintOutcome::Completed);
+    EXPECT_EQ(history[0].Printed, 3000);
+}
+
 // While a job no page shows goes, the status line names the printer it goes to, not the active
 // one; once it has ended, the active one again.
 TEST_F(DataBoundPrintTest, TheStatusLineNamesTheLeftJobsPrinterWhileItGoes)
