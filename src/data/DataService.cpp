@@ -8,6 +8,7 @@
 #include "data/TextRules.h"
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -342,12 +343,11 @@ void WriteCell(QString& target, QAnyStringView cell)
 
 // Whether the record's fields are the shape's keys, in its order. Keys copied from the table's
 // column names share their characters, which is what a record written over before holds.
-bool SameKeys(const TextMap& fields, const TextMap& shape)
+bool SameKeys(const TextMap& fields, const std::vector<const QString*>& shape)
 {
     return fields.size() == shape.size()
-        && std::equal(fields.begin(), fields.end(), shape.begin(), [](const auto& a, const auto& b) {
-               return (a.first.constData() == b.first.constData() && a.first.size() == b.first.size())
-                   || a.first == b.first;
+        && std::equal(fields.begin(), fields.end(), shape.begin(), [](const auto& a, const QString* b) {
+               return (a.first.constData() == b->constData() && a.first.size() == b->size()) || a.first == *b;
            });
 }
 
@@ -372,22 +372,29 @@ void DataService::FillRecords(const DataSourceBinding& binding, const DataTableR
     TextMap shape;
     for (const QString& column : table.Columns) shape[column];
     std::vector<qsizetype> cellOfKey;
+    std::vector<const QString*> keys;  // the shape's, in its order
     cellOfKey.reserve(shape.size());
+    keys.reserve(shape.size());
     for (const auto& [key, unused] : shape) {
+        keys.push_back(&key);
         qsizetype last = 0;
         for (qsizetype c = 0; c < table.Columns.size(); ++c)
             if (!NameLess()(key, table.Columns[c]) && !NameLess()(table.Columns[c], key)) last = c;
         cellOfKey.push_back(last);
     }
+    // A row's cells are read in one call, up to the last column a key takes.
+    const qsizetype width = cellOfKey.empty() ? 0 : *std::max_element(cellOfKey.begin(), cellOfKey.end()) + 1;
+    QVarLengthArray<QAnyStringView, 16> cells(width);
     records.resize(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
         const int32_t i = rows[r];
         PrintRecord& record = records[r];
         record.Copies = binding.CopiesMode == DataCopiesMode::FromField ? CopiesOf(table.Rows.Cell(i, quantity))
                                                                         : std::max(1, binding.Copies);
-        if (!SameKeys(record.Fields, shape)) record.Fields = shape;
+        if (!SameKeys(record.Fields, keys)) record.Fields = shape;
+        table.Rows.CellViews(i, cells.data(), width);
         auto cell = cellOfKey.begin();
-        for (auto& [key, value] : record.Fields) WriteCell(value, table.Rows.CellView(i, *cell++));
+        for (auto& [key, value] : record.Fields) WriteCell(value, cells[*cell++]);
     }
 }
 

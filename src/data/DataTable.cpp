@@ -225,6 +225,26 @@ QAnyStringView CellStore::Cell(qsizetype row, qsizetype column) const
     return QLatin1StringView(text + begin, qsizetype(end - begin));
 }
 
+void CellStore::Cells(qsizetype row, QAnyStringView* cells, qsizetype count) const
+{
+    const qsizetype held = std::clamp<qsizetype>(CellCount(row), 0, std::max<qsizetype>(count, 0));
+    const Row& r = rows_[row];
+    const char* const text = held > 0 ? blocks_[r.Block & ~WideRow].Text + r.Start : nullptr;
+    const bool wide = r.Block & WideRow;
+    uint32_t begin = 0;
+    for (qsizetype column = 0; column < held; ++column) {
+        const uint32_t end = ends_[qsizetype(r.FirstEnd) + column];
+        if (end == begin && shared_.size() > 0)
+            cells[column] = Cell(row, column);
+        else if (wide)
+            cells[column] = QStringView(reinterpret_cast<const char16_t*>(text) + begin, qsizetype(end - begin));
+        else
+            cells[column] = QLatin1StringView(text + begin, qsizetype(end - begin));
+        begin = end;
+    }
+    for (qsizetype column = held; column < count; ++column) cells[column] = {};
+}
+
 qint64 CellStore::Bytes() const
 {
     qint64 bytes =
@@ -252,6 +272,11 @@ qsizetype DataRows::CellCount(qsizetype row) const
 QAnyStringView DataRows::CellView(qsizetype row, qsizetype column) const
 {
     return store_->Cell(Position(row), column);
+}
+
+void DataRows::CellViews(qsizetype row, QAnyStringView* cells, qsizetype count) const
+{
+    store_->Cells(Position(row), cells, count);
 }
 
 QStringList DataRows::at(qsizetype row) const

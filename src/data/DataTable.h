@@ -129,6 +129,8 @@ public:
     qsizetype CellCount(qsizetype row) const;
     // Latin-1 or UTF-16 as kept; QString where it is shown.
     QAnyStringView Cell(qsizetype row, qsizetype column) const;
+    // The row's first count cells as Cell gives them, into cells: one look-up of the row for all.
+    void Cells(qsizetype row, QAnyStringView* cells, qsizetype count) const;
     // Memory the cells hold, reserved room included.
     qint64 Bytes() const;
 
@@ -274,6 +276,8 @@ public:
     QString Cell(qsizetype row, qsizetype column) const { return CellView(row, column).toString(); }
     // The cell where it is kept (Latin-1 or UTF-16): valid while these rows or a copy of them live.
     QAnyStringView CellView(qsizetype row, qsizetype column) const;
+    // The row's first count cells as CellView gives them, into cells.
+    void CellViews(qsizetype row, QAnyStringView* cells, qsizetype count) const;
 
     void append(const QStringList& row);
     void push_back(const QStringList& row) { append(row); }

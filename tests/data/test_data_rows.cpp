@@ -107,6 +107,13 @@ TEST(DataRows, CellsReadBackAsWrittenWhateverTheirCharacters)
             ASSERT_EQ(store.CellCount(r), written[r].size()) << r;
             for (qsizetype c = 0; c < written[r].size(); ++c)
                 ASSERT_EQ(store.Cell(r, c).toString(), written[r][c]) << r << ", " << c;
+            // The whole row read at once, past its cells too.
+            QAnyStringView cells[4];
+            store.Cells(r, cells, 4);
+            for (qsizetype c = 0; c < 4; ++c) {
+                ASSERT_EQ(cells[c].toString(), c < written[r].size() ? written[r][c] : QString()) << r << ", " << c;
+                ASSERT_EQ(cells[c].isNull(), store.Cell(r, c).isNull()) << r << ", " << c;
+            }
         }
     };
     readBack(store.Rows());
@@ -136,4 +143,32 @@ TEST(DataRows, CellsWithinLatin1HoldOneByteACharacter)
     // The cells' ends, the rows and the room left in the last block count too: well under two
     // bytes a character in all.
     EXPECT_LT(store.Bytes(), characters * 3 / 2);
+}
+
+TEST(DataRows, ARowReadAtOnceHasTheCellsReadOneByOne)
+{
+    // Shared texts stand in empty cells' places; a selection reads the rows it names.
+    auto store = std::make_shared<CellStore>();
+    store->SetShared({QStringLiteral("shared"), QString(), QStringLiteral("€ too")});
+    store->AddCell(QStringLiteral("a"));
+    store->AddShared(0);
+    store->AddCell(QString());
+    store->AddShared(2);
+    store->EndRow();
+    store->AddShared(1);
+    store->AddCell(QStringLiteral("wide €"));
+    store->EndRow();
+    store->EndRow();
+    const DataRows rows = DataRows(store, 3).Select({2, 0, 1});
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QAnyStringView cells[5];
+        rows.CellViews(r, cells, 5);
+        for (qsizetype c = 0; c < 5; ++c) {
+            EXPECT_EQ(cells[c].toString(), rows.Cell(r, c)) << r << ", " << c;
+            EXPECT_EQ(cells[c].isNull(), rows.CellView(r, c).isNull()) << r << ", " << c;
+        }
+    }
+    QAnyStringView first[2];
+    rows.CellViews(1, first, 2);
+    EXPECT_EQ(first[1].toString(), QStringLiteral("shared"));
 }

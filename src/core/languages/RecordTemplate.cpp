@@ -28,12 +28,19 @@ struct Value {
 // where the compile warns instead: the record lacks the field, or its format refuses the text.
 // The record's field of that name. A record's few keys are the table's column names, which a
 // field names as they are spelled nearly always: an exact match is found without folding case
-// (a tree search of case-folding compares was a fifth of a label's cost).
+// (a tree search of case-folding compares was a fifth of a label's cost), its characters compared
+// as bytes in place, cheaper than the library's call for a name of a few letters.
 TextMap::const_iterator Find(const TextMap& fields, const QString& name)
 {
+    const auto same = [&name](const QString& key) {
+        return key.size() == name.size()
+            && (key.constData() == name.constData()
+                || std::memcmp(key.constData(), name.constData(), static_cast<size_t>(name.size()) * sizeof(QChar))
+                    == 0);
+    };
     if (fields.size() <= 16)
         for (auto it = fields.begin(); it != fields.end(); ++it)
-            if (it->first == name) return it;
+            if (same(it->first)) return it;
     return fields.find(name);
 }
 
