@@ -365,22 +365,18 @@ std::optional<RenderedGraphic> GraphicRenderer::RenderImage(const ImageObject& i
     const ImageGraphicSettings settings = ImageGraphicSettings::Of(image, dpi);
     auto graphic = images_->FindGraphic(*source, settings);
     if (!graphic) {
-        const DecodedPicture decoded = images_->Decoded(*source, [&source] {
-            DecodedPicture d;
-            if (!source->Path.isEmpty()) {
-                const auto bytes = Steps::ReadRegularFile(source->Path, MaxImageFileBytes);
-                if (bytes) d.Picture = Steps::DecodeImage(*bytes, &d.TooLarge);
-            } else {
-                d.Picture = Steps::DecodeImage(source->Embedded, &d.TooLarge);
-            }
-            return d;
+        const NeededSize needed = Steps::NeededBy(image, dpi);
+        const DecodedPicture decoded = images_->Decoded(*source, needed, [&source, &needed] {
+            if (source->Path.isEmpty()) return Steps::DecodeForDots(source->Embedded, needed);
+            const auto bytes = Steps::ReadRegularFile(source->Path, MaxImageFileBytes);
+            return bytes ? Steps::DecodeForDots(*bytes, needed) : DecodedPicture{};
         });
         const QImage& picture = decoded.Picture;
         if (picture.isNull()) {
             problem = decoded.TooLarge ? GraphicProblem::TooLarge : GraphicProblem::ImageNotFound;
             return std::nullopt;
         }
-        QImage drawing = Steps::DrawPicture(image, picture, dpi);
+        QImage drawing = Steps::DrawPicture(image, picture, decoded.FullSize, dpi);
         if (drawing.isNull()) {
             problem = GraphicProblem::Empty;
             return std::nullopt;

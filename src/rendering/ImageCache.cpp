@@ -22,6 +22,12 @@ int64_t BitmapBytes(const MonoBitmap& bitmap)
     return static_cast<int64_t>(bitmap.Data().size());
 }
 
+bool Serves(const DecodedPicture& decoded, const NeededSize& needed)
+{
+    if (decoded.Picture.isNull() || !decoded.Reducible) return true;
+    return decoded.Reduction == Steps::ReductionFor(decoded.FullSize, needed(decoded.FullSize));
+}
+
 }  // namespace
 
 bool ImageSourceKey::SameAs(const ImageSourceKey& other) const
@@ -74,12 +80,13 @@ std::optional<ImageSourceKey> ImageCache::SourceOf(const ImageObject& image, con
     return key;
 }
 
-DecodedPicture ImageCache::Decoded(const ImageSourceKey& source, const std::function<DecodedPicture()>& decode)
+DecodedPicture ImageCache::Decoded(const ImageSourceKey& source, const NeededSize& needed,
+                                   const std::function<DecodedPicture()>& decode)
 {
     {
         std::lock_guard lock(mutex_);
         for (auto it = decoded_.begin(); it != decoded_.end(); ++it) {
-            if (!it->Source.SameAs(source)) continue;
+            if (!it->Source.SameAs(source) || !Serves(it->Decoded, needed)) continue;
             // Equal bytes held apart: keep the caller's, so the next look-up needs no comparison.
             it->Source = source;
             decoded_.splice(decoded_.begin(), decoded_, it);
@@ -90,7 +97,7 @@ DecodedPicture ImageCache::Decoded(const ImageSourceKey& source, const std::func
     DecodedPicture decoded = decode();
     std::lock_guard lock(mutex_);
     for (const auto& entry : decoded_)
-        if (entry.Source.SameAs(source)) return entry.Decoded;
+        if (entry.Source.SameAs(source) && Serves(entry.Decoded, needed)) return entry.Decoded;
     if (decoded.Picture.sizeInBytes() > limits_.DecodedBytes) return decoded;
     decoded_.push_front({source, decoded});
     decodedBytes_ += decoded.Picture.sizeInBytes();

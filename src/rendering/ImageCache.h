@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
@@ -52,10 +54,18 @@ struct ImageGraphicSettings {
 };
 
 // A decoded picture; a null one failed, and TooLarge tells whether its size was the reason.
+// A decoder that shrinks while it decodes (JPEG) gives the picture smaller than its own size by
+// Reduction, as far as the size it is drawn at allows.
 struct DecodedPicture {
     QImage Picture;
     bool TooLarge = false;
+    QSize FullSize;
+    int32_t Reduction = 1;
+    bool Reducible = false;
 };
+
+// The size in dots a picture of the given size of its own is drawn at.
+using NeededSize = std::function<QSizeF(QSize)>;
 
 // A turned, dithered image graphic before it is cut at the label's edge.
 struct CachedImageGraphic {
@@ -83,9 +93,12 @@ public:
     static std::optional<ImageSourceKey> SourceOf(const Core::ImageObject& image, const Core::LabelDocument& document,
                                                   const std::optional<QString>& value, int64_t maxFileBytes);
 
-    // The decoded picture, made by decode on a miss; a null picture (a failed decode) is kept
-    // too, with its reason, so a broken file is not read again until it changes.
-    DecodedPicture Decoded(const ImageSourceKey& source, const std::function<DecodedPicture()>& decode);
+    // The decoded picture for the size it is needed at, made by decode on a miss; a null picture
+    // (a failed decode) is kept too, with its reason, so a broken file is not read again until it
+    // changes. A picture decoded smaller serves only where the same reduction is wanted, so the
+    // dots never depend on what was drawn before.
+    DecodedPicture Decoded(const ImageSourceKey& source, const NeededSize& needed,
+                           const std::function<DecodedPicture()>& decode);
 
     std::optional<CachedImageGraphic> FindGraphic(const ImageSourceKey& source, const ImageGraphicSettings& settings);
     void StoreGraphic(const ImageSourceKey& source, const ImageGraphicSettings& settings, CachedImageGraphic graphic);

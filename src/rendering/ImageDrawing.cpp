@@ -1,6 +1,8 @@
 #include "rendering/GraphicRenderer.h"
 #include "rendering/RenderingSteps.h"
 
+#include "core/barcodes/VectorUnits.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -312,6 +314,7 @@ void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangl
     const int32_t y0 = std::max(0, static_cast<int32_t>(std::ceil(rectangle.top() - 0.5)));
     const int32_t y1 = std::min(target.height(), static_cast<int32_t>(std::ceil(rectangle.bottom() - 0.5)));
     if (x0 >= x1 || y0 >= y1) return;
+    ClearUpperVectorHalves();
 
     ColumnTaps columns;
     for (int32_t x = x0; x < x1; ++x) {
@@ -392,47 +395,59 @@ void DrawResampled(QImage& target, const QImage& picture, const QRectF& rectangl
     }
 }
 
+DecodedPicture DecodeForDots(const QByteArray& bytes, const NeededSize& needed)
+{
+    if (auto grey = DecodeJpegGrey(bytes, needed)) return *std::move(grey);
+    DecodedPicture decoded;
+    decoded.Picture = DecodeImage(bytes, &decoded.TooLarge);
+    decoded.FullSize = decoded.Picture.size();
+    return decoded;
+}
+
 QImage DrawImage(const ImageObject& image, const LabelDocument& document, const std::optional<QString>& value,
                  int32_t dpi, GraphicProblem& problem)
 {
     const auto bytes = GraphicRenderer::ImageBytes(image, document, value);
-    bool tooLarge = false;
-    const QImage picture = bytes ? DecodeImage(*bytes, &tooLarge) : QImage();
-    if (picture.isNull()) {
-        problem = tooLarge ? GraphicProblem::TooLarge : GraphicProblem::ImageNotFound;
+    const DecodedPicture decoded = bytes ? DecodeForDots(*bytes, NeededBy(image, dpi)) : DecodedPicture{};
+    if (decoded.Picture.isNull()) {
+        problem = decoded.TooLarge ? GraphicProblem::TooLarge : GraphicProblem::ImageNotFound;
         return {};
     }
-    return DrawPicture(image, picture, dpi);
+    return DrawPicture(image, decoded.Picture, decoded.FullSize, dpi);
 }
 
-QImage DrawPicture(const ImageObject& image, const QImage& picture, int32_t dpi)
+PicturePlacement PlacePicture(const ImageObject& image, QSize picture, int32_t dpi)
 {
     const int32_t w = std::max(Dots(image.Width, dpi), 1);
     const int32_t h = std::max(Dots(image.Height, dpi), 1);
     const double pw = picture.width();
     const double ph = picture.height();
-
-    QImage drawing;
-    QRectF rectangle;
     const ImageResizeMode mode = IsDefined(image.ResizeMode) ? image.ResizeMode : ImageResizeMode::Proportional;
     switch (mode) {
     case ImageResizeMode::KeepOriginal:
-        drawing = NewBitmap(picture.width(), picture.height());
-        rectangle = QRectF(0, 0, pw, ph);
-        break;
+        return {picture.width(), picture.height(), QRectF(0, 0, pw, ph)};
     case ImageResizeMode::FitDesignedSize:
-        drawing = NewBitmap(w, h);
-        rectangle = QRectF(0, 0, w, h);
-        break;
-    case ImageResizeMode::Proportional: {
-        const double s = std::min(w / pw, h / ph);
-        drawing = NewBitmap(w, h);
-        rectangle = QRectF((w - pw * s) / 2, (h - ph * s) / 2, pw * s, ph * s);
+        return {w, h, QRectF(0, 0, w, h)};
+    case ImageResizeMode::Proportional:
         break;
     }
-    }
+    const double s = std::min(w / pw, h / ph);
+    return {w, h, QRectF((w - pw * s) / 2, (h - ph * s) / 2, pw * s, ph * s)};
+}
+
+NeededSize NeededBy(const ImageObject& image, int32_t dpi)
+{
+    return [&image, dpi](QSize full) { return PlacePicture(image, full, dpi).Rectangle.size(); };
+}
+
+QImage DrawPicture(const ImageObject& image, const QImage& picture, QSize fullSize, int32_t dpi)
+{
+    // The rectangle comes from the picture's own size, so a picture decoded smaller lands where
+    // the whole one would.
+    const PicturePlacement placed = PlacePicture(image, fullSize.isValid() ? fullSize : picture.size(), dpi);
+    QImage drawing = NewBitmap(placed.Width, placed.Height);
     if (drawing.isNull()) return {};
-    DrawResampled(drawing, picture, rectangle);
+    DrawResampled(drawing, picture, placed.Rectangle);
     return drawing;
 }
 

@@ -5,6 +5,7 @@
 #include "core/languages/GraphicRenderer.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/LabelObjects.h"
+#include "rendering/ImageCache.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -77,8 +78,18 @@ QImage DrawBarcode(const Core::BarcodeObject& barcode, const QString& value, int
                    KeptRuns* kept = nullptr);
 QImage DrawImage(const Core::ImageObject& image, const Core::LabelDocument& document,
                  const std::optional<QString>& value, int32_t dpi, Core::GraphicProblem& problem);
-// The decoded picture scaled into the image object's size by its resize mode.
-QImage DrawPicture(const Core::ImageObject& image, const QImage& picture, int32_t dpi);
+// Where a picture of the given size of its own lands in the image object's drawing, by its
+// resize mode: the drawing's size and the rectangle the picture fills.
+struct PicturePlacement {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    QRectF Rectangle;
+};
+PicturePlacement PlacePicture(const Core::ImageObject& image, QSize picture, int32_t dpi);
+// The size the image object draws a picture at, for the decoders that shrink.
+NeededSize NeededBy(const Core::ImageObject& image, int32_t dpi);
+// The decoded picture, which may be smaller than fullSize, scaled into its placement.
+QImage DrawPicture(const Core::ImageObject& image, const QImage& picture, QSize fullSize, int32_t dpi);
 QImage DrawShape(const Core::LabelObject& shape, int32_t dpi);
 
 // Where an image's bytes come from: its resource's bytes when they are not empty, else the file
@@ -88,6 +99,14 @@ std::optional<QString> ImagePath(const Core::ImageObject& image, const std::opti
 // Decodes raster image bytes by their content alone; null for anything else or past the caps,
 // and then tooLarge (when given) tells which.
 QImage DecodeImage(const QByteArray& bytes, bool* tooLarge = nullptr);
+// The picture a graphic is made of: a JPEG straight to grey levels, shrunk by the decoder by 2,
+// 4 or 8 where it stays at least the needed size; anything else as DecodeImage gives it.
+DecodedPicture DecodeForDots(const QByteArray& bytes, const NeededSize& needed);
+// The JPEG way of DecodeForDots; none where libjpeg gives no grey (CMYK) or fails.
+std::optional<DecodedPicture> DecodeJpegGrey(const QByteArray& bytes, const NeededSize& needed);
+// The largest of 8, 4 and 2 that a picture of the size full can be shrunk by and still be at
+// least needed, else 1.
+int32_t ReductionFor(QSize full, QSizeF needed);
 // The bytes of a regular file of at most maxBytes; none for anything else.
 std::optional<QByteArray> ReadRegularFile(const QString& path, int64_t maxBytes);
 // Draws the picture into the target's rectangle over what the target holds: an area average

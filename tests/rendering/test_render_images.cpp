@@ -1,12 +1,18 @@
+#define ZX_USE_UTF8
 #include "RenderSupport.h"
+#include "core/barcodes/MonoConversion.h"
 #include "rendering/RenderingSteps.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 
+#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cmath>
 
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Rendering;
@@ -353,6 +359,199 @@ TEST(Resampling, OpaquePicturesInTheirOwnFormatGiveThePixelsOfTheir32BitCopy)
     }
     // A grey picture comes from the decoder as it is, without a 32-bit copy.
     EXPECT_EQ(Steps::DecodeImage(Encoded(grey)).format(), QImage::Format_Grayscale8);
+}
+
+// A photograph-like picture: smooth shading, grain and a dark shape.
+QImage Photo(int w, int h)
+{
+    QImage photo(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int grain = static_cast<int>((x * 7919u + y * 104729u) % 23) - 11;
+            const int v =
+                std::clamp(static_cast<int>(128 + 90 * std::sin(x / 40.0) * std::cos(y / 60.0)) + grain, 0, 255);
+            photo.setPixel(x, y, qRgb(v, std::clamp(v + 30, 0, 255), 255 - v));
+        }
+    QPainter painter(&photo);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QPoint(w / 2, h / 3), w / 6, h / 8);
+    return photo;
+}
+
+// What the renderer drew before it decoded JPEGs itself: Qt's full colour decode, resampled.
+MonoBitmap FullColourDots(const ImageObject& image, const QByteArray& jpeg, int32_t dpi)
+{
+    const QImage picture = Steps::DecodeImage(jpeg);
+    const QImage drawing = Steps::DrawPicture(image, picture, picture.size(), dpi);
+    QImage rgba = drawing.convertToFormat(QImage::Format_RGBA8888);
+    const ColourPixels view{rgba.width(), rgba.height(), static_cast<int32_t>(rgba.bytesPerLine()), rgba.constBits(),
+                            ChannelOrder::Rgba};
+    return *MonoConversion::ToMono(view, image.Dithering, image.Threshold, 0, 0, false);
+}
+
+int64_t Differing(const MonoBitmap& a, const MonoBitmap& b)
+{
+    int64_t n = 0;
+    for (int32_t y = 0; y < a.Height(); ++y)
+        for (int32_t x = 0; x < a.Width(); ++x) n += a.Get(x, y) != b.Get(x, y) ? 1 : 0;
+    return n;
+}
+
+// A JPEG is decoded straight to grey, and shrunk by the decoder by 2, 4 or 8 as far as the size
+// it is drawn at allows: the picture is never smaller than what it fills.
+TEST(JpegPictures, AreDecodedAsSmallAsTheirPlaceAllows)
+{
+    struct Case {
+        const char* name;
+        int pictureW, pictureH;
+        int32_t objectW, objectH;  // micrometres, at 203 dpi
+        ImageResizeMode mode;
+        int32_t reduction;
+        int pictureOutW, pictureOutH;
+    };
+    const Case cases[] = {
+        {"400 dots from 1000 pixels: half", 1000, 1000, 50000, 50000, ImageResizeMode::Proportional, 2, 500, 500},
+        {"an odd width rounds up", 1001, 601, 25000, 25000, ImageResizeMode::Proportional, 4, 251, 151},
+        {"a tall picture in a wide place: its height decides", 400, 1600, 50000, 25000, ImageResizeMode::Proportional,
+         8, 50, 200},
+        {"stretched: each side must fit", 800, 800, 50000, 12500, ImageResizeMode::FitDesignedSize, 2, 400, 400},
+        {"at its own size: whole", 120, 80, 1000, 1000, ImageResizeMode::KeepOriginal, 1, 120, 80},
+        {"enlarged: whole", 100, 100, 50000, 50000, ImageResizeMode::Proportional, 1, 100, 100},
+    };
+    for (const Case& c : cases) {
+        ImageObject image;
+        image.Width = c.objectW;
+        image.Height = c.objectH;
+        image.ResizeMode = c.mode;
+        const DecodedPicture decoded =
+            Steps::DecodeForDots(Encoded(Photo(c.pictureW, c.pictureH), "JPEG"), Steps::NeededBy(image, 203));
+        EXPECT_EQ(decoded.Picture.format(), QImage::Format_Grayscale8) << c.name;
+        EXPECT_EQ(decoded.FullSize, QSize(c.pictureW, c.pictureH)) << c.name;
+        EXPECT_EQ(decoded.Reduction, c.reduction) << c.name;
+        EXPECT_EQ(decoded.Picture.size(), QSize(c.pictureOutW, c.pictureOutH)) << c.name;
+    }
+    // Other pictures come whole, as Qt decodes them.
+    ImageObject image;
+    image.Width = image.Height = 5000;
+    const DecodedPicture png = Steps::DecodeForDots(Encoded(Photo(400, 400)), Steps::NeededBy(image, 203));
+    EXPECT_EQ(png.Picture.size(), QSize(400, 400));
+    EXPECT_FALSE(png.Reducible);
+}
+
+// The dots of a JPEG decoded to grey, shrunk or not, against those of its full colour decode:
+// thresholded, all but a few dots at the threshold are the same; dithered, the share of black is;
+// printed and previewed alike, and a code in the picture still reads.
+TEST(JpegPictures, PrintThePictureOfTheirFullColourDecode)
+{
+    const QByteArray jpeg = Encoded(Photo(900, 600), "JPEG");
+    for (int32_t side : {100000, 50000, 20000, 12000}) {  // 799 to 96 dots: whole, a half, a quarter, an eighth
+        for (DitheringMode mode : {DitheringMode::Threshold, DitheringMode::FloydSteinberg}) {
+            SCOPED_TRACE(std::to_string(side) + " um, " + EnumName(mode).toStdString());
+            ImageObject image;
+            image.X = image.Y = Inside;
+            image.Width = image.Height = side;
+            image.Dithering = mode;
+            image.ResourceId = "R";
+            LabelDocument document;
+            document.Resources.push_back({});
+            document.Resources.back().Id = "R";
+            document.Resources.back().Data = jpeg;
+            const auto r = RenderObject(image, std::nullopt, 203, document);
+            ASSERT_TRUE(r.Graphic);
+            const MonoBitmap full = FullColourDots(image, jpeg, 203);
+            ASSERT_EQ(r.Bitmap().Width(), full.Width());
+            ASSERT_EQ(r.Bitmap().Height(), full.Height());
+            const int64_t dots = int64_t{full.Width()} * full.Height();
+            if (mode == DitheringMode::Threshold) EXPECT_LT(Differing(r.Bitmap(), full), dots / 50);
+            EXPECT_NEAR(static_cast<double>(BlackCount(r.Bitmap())) / dots,
+                        static_cast<double>(BlackCount(full)) / dots, 0.005);
+            EXPECT_EQ(GraphicRenderer::PreviewImage(image, document, 203), r.Bitmap());
+        }
+    }
+
+    // A QR code photographed large and printed at a fifth of its pixels.
+    BarcodeObject code;
+    code.X = code.Y = Inside;
+    code.Symbology = Symbology::QrCode;
+    code.Width = code.Height = 12000;
+    const auto symbol = RenderObject(code, QStringLiteral("TAREL-7731-LOTE-B"), 203);
+    ASSERT_TRUE(symbol.Graphic);
+    const MonoBitmap& b = symbol.Bitmap();
+    QImage shot(b.Width() * 5 + 100, b.Height() * 5 + 100, QImage::Format_RGB32);
+    shot.fill(QColor(235, 230, 220));
+    for (int32_t y = 0; y < b.Height(); ++y)
+        for (int32_t x = 0; x < b.Width(); ++x)
+            if (b.Get(x, y))
+                for (int k = 0; k < 25; ++k) shot.setPixel(50 + x * 5 + k % 5, 50 + y * 5 + k / 5, qRgb(30, 30, 60));
+    ImageObject image;
+    image.X = image.Y = Inside;
+    image.Width = image.Height = static_cast<int32_t>(std::lround(shot.width() / 5.0 * 25400.0 / 203.0));
+    image.ResourceId = "Q";
+    image.Dithering = DitheringMode::Threshold;
+    LabelDocument document;
+    document.Resources.push_back({});
+    document.Resources.back().Id = "Q";
+    document.Resources.back().Data = Encoded(shot, "JPEG");
+    ASSERT_EQ(Steps::DecodeForDots(document.Resources.back().Data, Steps::NeededBy(image, 203)).Reduction, 4);
+    const auto printed = RenderObject(image, std::nullopt, 203, document);
+    ASSERT_TRUE(printed.Graphic);
+    const MonoBitmap& p = printed.Bitmap();
+    std::vector<uint8_t> pixels(static_cast<size_t>(p.Width()) * p.Height(), 255);
+    for (int32_t y = 0; y < p.Height(); ++y)
+        for (int32_t x = 0; x < p.Width(); ++x)
+            if (p.Get(x, y)) pixels[static_cast<size_t>(y) * p.Width() + x] = 0;
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    const ZXing::Result read =
+        ZXing::ReadBarcode({pixels.data(), p.Width(), p.Height(), ZXing::ImageFormat::Lum}, hints);
+    EXPECT_EQ(read.text(), "TAREL-7731-LOTE-B");
+}
+
+// A picture kept decoded smaller serves only objects that want it that small, so the dots never
+// depend on what was drawn before; broken and cut-short files behave as before.
+TEST(JpegPictures, DotsDependOnTheObjectAloneAndBrokenFilesFailAsBefore)
+{
+    LabelDocument document;
+    document.Resources.push_back({});
+    document.Resources.back().Id = "R";
+    document.Resources.back().Data = Encoded(Photo(800, 800), "JPEG");
+    ImageObject small;
+    small.X = small.Y = Inside;
+    small.ResourceId = "R";
+    small.Width = small.Height = 12000;
+    ImageObject large = small;
+    large.Width = large.Height = 60000;
+    const GraphicRenderer renderer;
+    const auto draw = [&](const GraphicRenderer& with, const ImageObject& image) {
+        GraphicProblem problem = GraphicProblem::None;
+        const auto graphic = with.Render(image, document, std::nullopt, 203, problem);
+        EXPECT_TRUE(graphic);
+        return graphic ? *graphic->Bitmap : MonoBitmap(1, 1);
+    };
+    const MonoBitmap smallFirst = draw(renderer, small);
+    const MonoBitmap largeAfter = draw(renderer, large);
+    EXPECT_EQ(largeAfter, draw(GraphicRenderer(), large));
+    EXPECT_EQ(smallFirst, draw(GraphicRenderer(), small));
+
+    const QByteArray jpeg = document.Resources.back().Data;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"cut after two thirds", jpeg.left(jpeg.size() * 2 / 3)},
+        {"only its start of image", jpeg.left(2)},
+        {"its header, then noise", jpeg.left(600) + QByteArray(4000, '\x5A')},
+        {"a start of image, then text", QByteArray("\xFF\xD8 not a picture at all")},
+    };
+    for (const Case& c : cases) {
+        document.Resources.back().Data = c.bytes;
+        GraphicProblem problem = GraphicProblem::None;
+        const auto graphic = GraphicRenderer().Render(small, document, std::nullopt, 203, problem);
+        const bool qtDecodes = !Steps::DecodeImage(c.bytes).isNull();
+        EXPECT_EQ(graphic.has_value(), qtDecodes) << c.name;
+        EXPECT_EQ(problem, qtDecodes ? GraphicProblem::None : GraphicProblem::ImageNotFound) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/barcodes/MonoConversion.h"
 
+#include "core/barcodes/VectorUnits.h"
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -40,6 +42,50 @@ Rule RuleOf(DitheringMode mode)
         return Rule::FloydSteinberg;
     }
     return Rule::FloydSteinberg;
+}
+
+// Floyd-Steinberg over levels in place, with the additions of the plain pixel-by-pixel walk in
+// their order, so the dots are the same: each pixel's error goes 7/16 right, then 3/16, 5/16 and
+// 1/16 onto the row below. A row only needs the row above two pixels ahead of it, so a band of
+// rows is walked together, each two pixels behind the one above: their error chains then run
+// side by side instead of one after another.
+void FloydSteinberg(std::vector<float>& values, int32_t w, int32_t h, MonoBitmap& bitmap)
+{
+    constexpr int32_t Band = 4;
+    const int32_t bytesPerRow = bitmap.BytesPerRow();
+    uint8_t* out = bitmap.Data().data();
+    for (int32_t y0 = 0; y0 < h; y0 += Band) {
+        const int32_t rows = std::min(Band, h - y0);
+        std::array<float, Band> carry{};
+        std::array<float*, Band> row{};
+        std::array<float*, Band> below{};
+        std::array<uint8_t*, Band> bits{};
+        for (int32_t r = 0; r < rows; ++r) {
+            const int32_t y = y0 + r;
+            row[r] = values.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+            below[r] = y + 1 < h ? row[r] + w : nullptr;
+            bits[r] = out + static_cast<size_t>(y) * static_cast<size_t>(bytesPerRow);
+        }
+        const int32_t steps = w + 2 * (rows - 1);
+        for (int32_t s = 0; s < steps; ++s) {
+            for (int32_t r = 0; r < rows; ++r) {
+                const int32_t x = s - 2 * r;
+                if (x < 0 || x >= w) continue;
+                const float v = x == 0 ? row[r][0] : carry[r];
+                // Without branches on the colour, which follows no pattern a predictor could learn;
+                // v - 0 is v, so e is the error the plain walk finds.
+                const uint32_t black = v < 128.0f ? 1u : 0u;
+                const float e = v - 255.0f * static_cast<float>(black ^ 1u);
+                if (x + 1 < w) carry[r] = row[r][x + 1] + e * 7.0f / 16.0f;
+                if (float* next = below[r]) {
+                    if (x > 0) next[x - 1] += e * 3.0f / 16.0f;
+                    next[x] += e * 5.0f / 16.0f;
+                    if (x + 1 < w) next[x + 1] += e * 1.0f / 16.0f;
+                }
+                bits[r][x / 8] = static_cast<uint8_t>(bits[r][x / 8] | (black << (7 - x % 8)));
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -90,6 +136,7 @@ std::optional<MonoBitmap> MonoConversion::ToMono(const ColourPixels& drawing, Di
     if (!MonoBitmap::FitsLimits(drawing.Width, drawing.Height)) return std::nullopt;
     if (drawing.Bits == nullptr || drawing.BytesPerLine < drawing.Width * 4) throw std::invalid_argument("drawing");
 
+    ClearUpperVectorHalves();
     const int32_t w = drawing.Width;
     const int32_t h = drawing.Height;
     const int red = drawing.Order == ChannelOrder::Rgba ? 0 : 2;
@@ -133,6 +180,10 @@ std::optional<MonoBitmap> MonoConversion::ToMono(const ColourPixels& drawing, Di
     if (rule == Rule::Otsu) cut = static_cast<float>(OtsuThreshold(values));
 
     MonoBitmap bitmap(w, h);
+    if (rule == Rule::FloydSteinberg) {
+        FloydSteinberg(values, w, h, bitmap);
+        return bitmap;
+    }
     auto spread = [&](int32_t x, int32_t y, float amount) {
         if (x >= 0 && x < w && y < h)
             values[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] += amount;
@@ -160,15 +211,8 @@ std::optional<MonoBitmap> MonoConversion::ToMono(const ColourPixels& drawing, Di
                 spread(x, y + 2, e);
                 break;
             }
-            case Rule::FloydSteinberg: {
-                black = v < 128.0f;
-                const float e = black ? v : v - 255.0f;
-                spread(x + 1, y, e * 7.0f / 16.0f);
-                spread(x - 1, y + 1, e * 3.0f / 16.0f);
-                spread(x, y + 1, e * 5.0f / 16.0f);
-                spread(x + 1, y + 1, e * 1.0f / 16.0f);
-                break;
-            }
+            case Rule::FloydSteinberg:
+                break;  // walked above
             }
             if (black) bitmap.Set(x, y, true);
         }

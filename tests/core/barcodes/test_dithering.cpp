@@ -94,6 +94,46 @@ TEST(Dithering, ErrorDiffusionOfMidGreyMakesAPatternOfBothColours)
     for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(fs(x, 0), x % 2 == 1) << x;
 }
 
+// The plain walk: every pixel's error spread to its neighbours one after another.
+MonoBitmap PlainFloydSteinberg(const GreyDrawing& d)
+{
+    const int32_t w = d.pixels.Width, h = d.pixels.Height;
+    std::vector<float> v(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<float>(299 * d.bytes[4 * i] + 587 * d.bytes[4 * i + 1] + 114 * d.bytes[4 * i + 2]) / 1000.0f;
+    const auto spread = [&](int32_t x, int32_t y, float e) {
+        if (x >= 0 && x < w && y < h) v[static_cast<size_t>(y) * w + x] += e;
+    };
+    MonoBitmap bitmap(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const float level = v[static_cast<size_t>(y) * w + x];
+            const bool black = level < 128.0f;
+            const float e = black ? level : level - 255.0f;
+            spread(x + 1, y, e * 7.0f / 16.0f);
+            spread(x - 1, y + 1, e * 3.0f / 16.0f);
+            spread(x, y + 1, e * 5.0f / 16.0f);
+            spread(x + 1, y + 1, e * 1.0f / 16.0f);
+            bitmap.Set(x, y, black);
+        }
+    return bitmap;
+}
+
+// Rows are dithered side by side; the dots are those of the plain walk, on every size a band of
+// rows can end at, on thin drawings and on a photograph-like one.
+TEST(Dithering, FloydSteinbergGivesTheDotsOfThePlainWalk)
+{
+    const auto photo = [](int32_t x, int32_t y) {
+        return static_cast<uint8_t>((x * 37 + y * 11 + (x * y) % 29 * 5) % 256);
+    };
+    const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {1, 9}, {9, 1},  {2, 2},   {3, 5},
+                                                 {5, 3}, {8, 4}, {17, 6}, {37, 23}, {403, 131}};
+    for (const auto& [w, h] : sizes) {
+        const GreyDrawing d(w, h, photo);
+        EXPECT_TRUE(Mono(d, DitheringMode::FloydSteinberg) == PlainFloydSteinberg(d)) << w << " x " << h;
+    }
+}
+
 TEST(Dithering, OtsuSplitsTwoGreyLevelsBetweenThem)
 {
     const GreyDrawing d(8, 8, [](int32_t x, int32_t y) { return static_cast<uint8_t>((x + y) % 3 == 0 ? 50 : 200); });
