@@ -25,7 +25,8 @@ struct ErrorExit {
 }
 
 // Warnings (a file cut short, a corrupt stretch) leave a picture, as they do in Qt's decoder.
-void Quiet(j_common_ptr) {}
+void Quiet(j_common_ptr)
+{}
 
 // All of libjpeg's work. An error comes back here by longjmp, so nothing in this frame may need
 // a destructor while libjpeg runs; what it makes goes into out, which the caller owns.
@@ -52,8 +53,8 @@ bool Read(jpeg_decompress_struct& info, ErrorExit& error, const QByteArray& byte
     jpeg_start_decompress(&info);
     if (info.output_components != 1) return false;
     out.Reduction = static_cast<int32_t>(info.scale_denom);
-    out.Picture = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                         QImage::Format_Grayscale8);
+    out.Picture =
+        QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_Grayscale8);
     if (out.Picture.isNull()) return false;
     std::array<JSAMPROW, 16> rows{};
     while (info.output_scanline < info.output_height) {
