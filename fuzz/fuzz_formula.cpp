@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.FixedTime = QDateTime(QDate(2024, 3, 5), QTime(10, 30), QTimeZone::utc());
     try {
         FormulaEvaluator::Evaluate(variable, document, PrintJob(settings), 0);
-    } catch (const ValueException&) {
-    }
+    } catch (const ValueException&) {}
     return 0;
 }

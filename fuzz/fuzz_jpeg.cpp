@@ -6,8 +6,6 @@
 
 #include "rendering/RenderingSteps.h"
 
-
-
 using namespace TarelBarcode::Rendering;
 using namespace TarelBarcode::Fuzzing;
 
@@ -23,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (d != 1 && d != 2 && d != 4 && d != 8) Finding("a reduction that is no power of two up to 8");
     if (decoded->Picture.format() != QImage::Format_Grayscale8) Finding("a picture that is not grey");
     const QSize full = decoded->FullSize;
-    if (decoded->Picture.width() != (full.width() + d - 1) / d || decoded->Picture.height() != (full.height() + d - 1) / d)
+    if (decoded->Picture.width() != (full.width() + d - 1) / d
+        || decoded->Picture.height() != (full.height() + d - 1) / d)
         Finding("a picture that is not its own size shrunk by its reduction");
     if (d > 1 && (decoded->Picture.width() < side || decoded->Picture.height() < side))
         Finding("a picture shrunk past the size it fills");

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<PrintHistoryEntry> read = PrintHistory::Load();
     QBuffer csv;
     csv.open(QIODevice::WriteOnly);
-    PrintHistory::ExportCsv(csv, read, [](PrintOutcome) { return QStringLiteral("o"); }, QStringList());
+    PrintHistory::ExportCsv(
+        csv, read, [](PrintOutcome) { return QStringLiteral("o"); }, QStringList());
 
     PrintHistory::Clear();
     for (auto it = read.rbegin(); it != read.rend(); ++it) PrintHistory::Add(*it);

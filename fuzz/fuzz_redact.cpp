@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool bare = !secret.contains(u';') && !secret.startsWith(u'{') && !secret.startsWith(u'"')
         && !secret.startsWith(u'\'') && !secret.startsWith(u' ') && !secret.startsWith(u'\t');
     const QString value = bare ? secret : u'{' + QString(secret).replace(u'}', QStringLiteral("}}")) + u'}';
-    const QString text = before + QStringLiteral("\r\nServer=db;Uid=ana;") + key
-        + u'=' + value + QStringLiteral(";Port=3306\r\n") + after;
+    const QString text = before + QStringLiteral("\r\nServer=db;Uid=ana;") + key + u'=' + value
+        + QStringLiteral(";Port=3306\r\n") + after;
     const QString redacted = PrivateFiles::Redact(text);
     const QString without = PrivateFiles::Redact(QString(text).replace(value, QStringLiteral("x")));
     if (redacted.contains(secret) && !without.contains(secret) && !before.contains(secret) && !after.contains(secret))

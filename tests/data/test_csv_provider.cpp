@@ -332,8 +332,9 @@ TEST(CsvProvider, ReadsInPiecesAsItReadsWhole)
         request.Binding.Connection->Encoding = c.encoding;
         const DataTableResult whole = CsvProvider::Parse(CsvProvider::Decode(c.bytes, c.encoding), std::nullopt, true);
         ASSERT_FALSE(whole.Columns.isEmpty()) << c.name;
-        if (c.bytes.endsWith(utf16be))
+        if (c.bytes.endsWith(utf16be)) {
             EXPECT_EQ(whole.Rows, CsvProvider::Parse(text, std::nullopt, true).Rows) << c.name;
+        }
         for (const qint64 piece : {1, 2, 3, 5, 7, 64, 1 << 20}) {
             const DataTableResult read = CsvProvider(64 << 20, piece).Read(request, {});
             EXPECT_EQ(read.Columns, whole.Columns) << c.name << ", pieces of " << piece;

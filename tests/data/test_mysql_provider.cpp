@@ -272,3 +272,66 @@ TEST_F(MySqlSource, ALabelMayShortenTheTimeOutButNotLengthenIt)
     r.Binding.Connection->Options = QStringLiteral("DefaultCommandTimeout=soon");
     EXPECT_EQ(KeyOf([&] { quick.Read(r, {}); }), "DataBadOptions");
 }
+
+// A text or blob longer than the first piece the client fetches is read on from where that piece
+// ended: every cell comes back as it was written, whatever its length or its bytes per character.
+TEST_F(MySqlSource, LongTextsAndBlobsReadBackWhole)
+{
+    // Characters of one, two, three and four bytes in a sequence that never repeats at a power of
+    // two, so a piece read from the wrong offset changes the text.
+    const auto text = [](int length, bool multiByte) {
+        static const QString ascii = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+        static const QList<QString> mixed{
+            QStringLiteral("a"), QStringLiteral("ñ"), QStringLiteral("€"), QString::fromUcs4(U"\U0001D11E"),
+            QStringLiteral("z"), QStringLiteral("é"), QStringLiteral("7")};
+        QString s;
+        for (int i = 0; i < length; ++i) {
+            const int k = i * 7 + i / 37;
+            if (multiByte)
+                s += mixed[k % mixed.size()];
+            else
+                s += ascii[k % ascii.size()];
+        }
+        return s;
+    };
+    const auto blob = [](int length) {
+        QByteArray b(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i) b[i] = char((i * 31 + i / 251) & 0xff);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        int length;
+        bool multiByte;
+    };
+    const Case cases[] = {
+        {"one short of the first piece", 255, false},
+        {"the first piece exactly", 256, false},
+        {"one past the first piece", 257, false},
+        {"ten thousand", 10000, false},
+        {"a million", 1000000, false},
+        {"multi-byte, one short", 255, true},
+        {"multi-byte, one past", 257, true},
+        {"multi-byte, ten thousand", 10000, true},
+        {"multi-byte, a million", 1000000, true},
+    };
+    std::string sql = "SET NAMES utf8mb4;\nDROP TABLE IF EXISTS tarel.largos;\n"
+                      "CREATE TABLE tarel.largos (id INT PRIMARY KEY, texto LONGTEXT CHARACTER SET utf8mb4, "
+                      "datos LONGBLOB);\n";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        sql += "INSERT INTO tarel.largos VALUES (" + std::to_string(i) + ", '"
+            + text(c.length, c.multiByte).toStdString() + "', x'" + blob(c.length).toHex().toStdString() + "');\n";
+    }
+    std::string output;
+    ASSERT_TRUE(server_->Run(sql, &output)) << output;
+
+    const DataTableResult t = mySql_.Read(Query("SELECT id, texto, datos FROM largos ORDER BY id"), {});
+    ASSERT_EQ(t.Rows.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_TRUE(t.Rows[qsizetype(i)][1] == text(c.length, c.multiByte)) << c.name << ": the text differs";
+        EXPECT_TRUE(t.Rows[qsizetype(i)][2] == QString::fromLatin1(blob(c.length).toHex().toUpper()))
+            << c.name << ": the blob differs";
+    }
+}

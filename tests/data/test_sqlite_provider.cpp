@@ -253,8 +253,9 @@ TEST_F(SqliteFile, FailuresGiveTheirKeys)
         EXPECT_EQ(KeyOf([&] { sqlite_.Read(c.request, {}); }, &detail), c.key) << c.name;
         if (QString(c.key) == u"DataFileNotFound")
             EXPECT_EQ(detail, missing);
-        else if (QString(c.key) != u"DataFileMissing")
+        else if (QString(c.key) != u"DataFileMissing") {
             EXPECT_FALSE(detail.value_or(QString()).isEmpty()) << c.name;
+        }
     }
     EXPECT_FALSE(QFile::exists(missing)) << "a read never creates the file";
 }

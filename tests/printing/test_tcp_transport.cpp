@@ -298,8 +298,9 @@ TEST(TcpTransport, APrinterLostMidJobIsALostConnectionAndOnlyWhatLeftCounts)
         ASSERT_TRUE(received);
         ASSERT_TRUE(received->endsWith("<dropped>"));
         const qsizetype took = received->size() - qsizetype(sizeof "<dropped>" - 1);
-        if (stream->Delivered() == took || attempt == 2)
+        if (stream->Delivered() == took || attempt == 2) {
             EXPECT_EQ(stream->Delivered(), took) << written << " bytes were handed over";
+        }
         if (stream->Delivered() == took) break;
     }
 }

@@ -462,7 +462,9 @@ TEST(JpegPictures, PrintThePictureOfTheirFullColourDecode)
             ASSERT_EQ(r.Bitmap().Width(), full.Width());
             ASSERT_EQ(r.Bitmap().Height(), full.Height());
             const int64_t dots = int64_t{full.Width()} * full.Height();
-            if (mode == DitheringMode::Threshold) EXPECT_LT(Differing(r.Bitmap(), full), dots / 50);
+            if (mode == DitheringMode::Threshold) {
+                EXPECT_LT(Differing(r.Bitmap(), full), dots / 50);
+            }
             EXPECT_NEAR(static_cast<double>(BlackCount(r.Bitmap())) / dots,
                         static_cast<double>(BlackCount(full)) / dots, 0.005);
             EXPECT_EQ(GraphicRenderer::PreviewImage(image, document, 203), r.Bitmap());

@@ -16,6 +16,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -209,4 +211,41 @@ TEST(TextTable, PrintPageAndDataPickerTextsSayWhatTheScreensDo)
         EXPECT_EQ(Texts::Get(c.key, AppLanguage::Spanish), QString::fromUtf8(c.spanish)) << c.key;
         EXPECT_EQ(Texts::Get(c.key, AppLanguage::English), QString::fromUtf8(c.english)) << c.key;
     }
+}
+
+// Every name the guide quotes («…») or sets in bold is worded as the program shows it: a whole
+// text of the table, or a part of one between word boundaries (a menu path names each step). A
+// bold phrase that opens a paragraph and ends in a full stop titles that paragraph, not a screen.
+TEST(TextTable, TheGuideQuotesTheNamesTheScreensShow)
+{
+    QFile guide(TarelBarcode::Testing::TestDataFolder() + QStringLiteral("/../../docs/guide/guia-de-usuario.md"));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly)) << guide.fileName().toStdString();
+    const QString text = QString::fromUtf8(guide.readAll());
+    QStringList shown;
+    for (const TextRow& row : TextTableRows())
+        shown << QString::fromUtf16(row.Spanish).remove(u'&').simplified().toCaseFolded();
+
+    const QRegularExpression named(QStringLiteral("«([^»]+)»|\\*\\*([^*]+)\\*\\*"));
+    QStringList unknown;
+    int quoted = 0;
+    for (auto it = named.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const bool bold = m.capturedLength(1) == 0;
+        QString name = (bold ? m.captured(2) : m.captured(1)).simplified();
+        const qsizetype start = m.capturedStart();
+        const bool opensParagraph = start == 0 || text.mid(start - 2, 2) == QStringLiteral("\n\n");
+        if (bold && opensParagraph && name.endsWith(u'.')) continue;
+        ++quoted;
+        for (QString part : name.split(QStringLiteral(" › "))) {
+            while (!part.isEmpty() && QStringLiteral(".:…").contains(part.back())) part.chop(1);
+            const QString folded = part.trimmed().toCaseFolded();
+            const QRegularExpression within(QStringLiteral("(^|[^\\w])") + QRegularExpression::escape(folded)
+                                            + QStringLiteral("($|[^\\w])"));
+            const bool found = std::any_of(shown.begin(), shown.end(),
+                                           [&](const QString& s) { return s == folded || within.match(s).hasMatch(); });
+            if (!found) unknown << part;
+        }
+    }
+    EXPECT_GT(quoted, 50) << "the guide's names were not found at all";
+    EXPECT_TRUE(unknown.isEmpty()) << "named in the guide but shown nowhere: " << unknown.join(" | ").toStdString();
 }

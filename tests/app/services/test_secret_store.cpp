@@ -186,7 +186,9 @@ TEST_F(SecretStoreTest, AFifoInTheFilesPlaceNeverBlocks)
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString fifo = link ? elsewhere : path;
         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        if (link) ASSERT_TRUE(QFile::link(fifo, path));
+        if (link) {
+            ASSERT_TRUE(QFile::link(fifo, path));
+        }
 
         // A blocked open is let go after a few seconds by a writer that comes and goes, so
         // that the fault fails the test instead of hanging it.
@@ -377,6 +379,11 @@ TEST(SecretStoreKeyring, RealKeyring)
         QStringLiteral("export HOME='%1' XDG_DATA_HOME='%1/data' XDG_RUNTIME_DIR='%1/run' TAREL_KEYRING_SESSION=1; "
                        "mkdir -p \"$XDG_RUNTIME_DIR\" && chmod 700 \"$XDG_RUNTIME_DIR\"; "
                        "printf pw | %2 --unlock --components=secrets >/dev/null 2>&1; "
+                       // The daemon returns before it serves on the bus; a call before then would
+                       // start a second, locked one.
+                       "for i in $(seq 200); do dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                       "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets "
+                       "2>/dev/null | grep -q 'boolean true' && break; sleep 0.05; done; "
                        "exec /proc/%3/exe --gtest_filter=SecretStoreKeyring.InsideSession")
             .arg(home.path(), QString::fromStdString(keyring), QString::number(getpid()));
     QProcess process;

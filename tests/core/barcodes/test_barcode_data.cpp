@@ -242,7 +242,9 @@ TEST(BarcodeData, ForcedCode128SetsNameTheCharacterTheyHaveNoCodeFor)
         // The drawing refuses it the same way, not as a length.
         const BarcodeSymbol symbol = BarcodeEncoder::Encode(b, c.input);
         EXPECT_EQ(symbol.Invalid.has_value(), c.problem != P::None) << c.name;
-        if (symbol.Invalid) EXPECT_EQ(symbol.Invalid->Problem, c.problem) << c.name;
+        if (symbol.Invalid) {
+            EXPECT_EQ(symbol.Invalid->Problem, c.problem) << c.name;
+        }
     }
 }
 

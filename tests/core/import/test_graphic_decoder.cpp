@@ -140,7 +140,9 @@ TEST(GraphicDecoder, HexadecimalCompression)
     for (const Case& c : cases) {
         const auto r = ZplGraphicDecoder::DecodeData(c.data, 0, c.perRow);
         ASSERT_EQ(r.has_value(), c.bytes.has_value()) << c.name;
-        if (r) EXPECT_EQ(*r, *c.bytes) << c.name;
+        if (r) {
+            EXPECT_EQ(*r, *c.bytes) << c.name;
+        }
     }
 }
 
@@ -168,7 +170,9 @@ TEST(GraphicDecoder, Base64Forms)
     for (const Case& c : cases) {
         const auto r = ZplGraphicDecoder::DecodeData(c.data, c.total, 2);
         ASSERT_EQ(r.has_value(), c.bytes.has_value()) << c.name;
-        if (r) EXPECT_EQ(*r, *c.bytes) << c.name;
+        if (r) {
+            EXPECT_EQ(*r, *c.bytes) << c.name;
+        }
     }
 }
 
@@ -212,5 +216,7 @@ TEST(GraphicDecoder, HostileGraphicsStayWithinMemory)
         EXPECT_EQ(r.Document->Objects.size(), c.image ? 1u : 0u) << c.name;
         EXPECT_EQ(NoteOf(r, ImportCode::GraphicNotDecoded) != nullptr, !c.image) << c.name;
     }
-    if (PeakMeasuresTheProgram) EXPECT_LT(PeakMegabytes(), 100);
+    if (PeakMeasuresTheProgram) {
+        EXPECT_LT(PeakMegabytes(), 100);
+    }
 }

@@ -378,7 +378,9 @@ TEST(ImportFidelity, OurCode128ValuesHoldingInvocationCodesComeBackAsTheyWere)
             // An automatic value holding ">" goes out with the start code of its first subset, and
             // comes back in it: the same symbol, as the second compile shows.
             const auto* d = DetailsAs<Code128Details>(back->Details);
-            if (subset != Code128Subset::Auto) EXPECT_EQ(d ? d->Subset : Code128Subset::Auto, subset);
+            if (subset != Code128Subset::Auto) {
+                EXPECT_EQ(d ? d->Subset : Code128Subset::Auto, subset);
+            }
             const CompileResult second = JobCompiler::Compile(zpl, *imported.Document, FixedClock(), Options());
             EXPECT_EQ(second.Text, first.Text);
 

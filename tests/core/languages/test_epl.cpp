@@ -98,7 +98,9 @@ TEST(Epl, FontChoice)
         t.Font.SizePoints = PointsFor(c.height);
         const auto r = epl.Compile(d, Job());
         EXPECT_EQ(Has(r, WarningCode::TextSizeApproximated), c.approximated) << c.height;
-        if (c.approximated) EXPECT_EQ(r.Warnings.back().Argument, QString::number(c.expected.Height)) << c.height;
+        if (c.approximated) {
+            EXPECT_EQ(r.Warnings.back().Argument, QString::number(c.expected.Height)) << c.height;
+        }
     }
 }
 

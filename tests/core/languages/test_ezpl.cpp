@@ -178,7 +178,9 @@ TEST(Ezpl, ShapesAndGraphics)
     EXPECT_EQ(Fields(r.Text).count(QStringLiteral("Lo,")), 2050);
     ASSERT_TRUE(Has(r, WarningCode::GraphicHeavy));
     for (const auto& w : r.Warnings)
-        if (w.Code == WarningCode::GraphicHeavy) EXPECT_EQ(w.Argument, QStringLiteral("2050"));
+        if (w.Code == WarningCode::GraphicHeavy) {
+            EXPECT_EQ(w.Argument, QStringLiteral("2050"));
+        }
 }
 
 // Values a data row or a keyboard could carry never end a command or start another one.
@@ -203,7 +205,9 @@ TEST(Ezpl, HostileValuesStayOnTheirLine)
             for (const QChar ch : lines[i]) EXPECT_GE(ch.unicode(), 0x20) << lines[i].toStdString();
             const bool data =
                 i > 0 && (lines[i - 1].startsWith(u'W') || lines[i - 1].startsWith(QStringLiteral("XRB")));
-            if (!data) EXPECT_TRUE(command.match(lines[i]).hasMatch()) << lines[i].toStdString();
+            if (!data) {
+                EXPECT_TRUE(command.match(lines[i]).hasMatch()) << lines[i].toStdString();
+            }
         }
     }
 }

@@ -456,7 +456,9 @@ TEST_F(SharedParts, LineLanguageTemplatesPrintWhatTheirCompilesPrint)
             CompileOptions shared = options;
             shared.Parts = std::make_shared<JobParts>(c.Label);
             const CompileResult written = RecordCompiler::Compile(*language, c.Label, job, shared);
-            if (c.Templated) EXPECT_EQ(shared.Parts->Template != nullptr, *c.Templated);
+            if (c.Templated) {
+                EXPECT_EQ(shared.Parts->Template != nullptr, *c.Templated);
+            }
             CompileResult compiled;
             compiled.Warnings.push_back(
                 PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(job.Records()->size())));

@@ -495,7 +495,9 @@ TEST_F(PrintedSymbols, Code128ReadsAsThePreviewInEitherModeTheFieldIsWrittenIn)
         EXPECT_EQ(read.text(), S(c.value)) << S(zpl.Text);
         const BarcodeSymbol preview = BarcodeEncoder::Encode(b, c.value);
         EXPECT_EQ(printed.Width, preview.Width + c.wider) << S(zpl.Text);
-        if (c.wider == 0) EXPECT_EQ(printed.Bars, preview.Bars) << S(zpl.Text);
+        if (c.wider == 0) {
+            EXPECT_EQ(printed.Bars, preview.Bars) << S(zpl.Text);
+        }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

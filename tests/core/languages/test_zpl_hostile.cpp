@@ -20,7 +20,9 @@ void ExpectIntact(const QString& text, const std::string& name)
             << name << ": " << line.toStdString();
         // A field's data runs to its own ^FS: no second ^FD or command after the data starts.
         const auto fd = line.indexOf(QStringLiteral("^FD"));
-        if (fd >= 0) EXPECT_EQ(line.indexOf(u'^', fd + 3), line.size() - 3) << name << ": " << line.toStdString();
+        if (fd >= 0) {
+            EXPECT_EQ(line.indexOf(u'^', fd + 3), line.size() - 3) << name << ": " << line.toStdString();
+        }
     }
 }
 

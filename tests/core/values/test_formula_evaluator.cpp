@@ -381,7 +381,11 @@ TEST(FormulaEvaluator, CatalogueListsTheFunctionsInOrder)
               "CONCAT LEFT RIGHT MID UPPER LOWER TRIM LEN REPLACE PADLEFT ROUND INT ABS MIN MAX FORMAT IF "
               "AND OR NOT ISEMPTY TODAY DATE ADDDAYS ADDMONTHS ADDYEARS DAYSBETWEEN FORMATDATE LOOKUP");
     for (const auto& fn : f) {
-        if (fn.Name == u"TODAY") EXPECT_TRUE(fn.Signature.isEmpty());
-        if (fn.Name == u"DATE") EXPECT_EQ(fn.Signature, "text | year, month, day");
+        if (fn.Name == u"TODAY") {
+            EXPECT_TRUE(fn.Signature.isEmpty());
+        }
+        if (fn.Name == u"DATE") {
+            EXPECT_EQ(fn.Signature, "text | year, month, day");
+        }
     }
 }

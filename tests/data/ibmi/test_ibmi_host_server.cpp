@@ -248,7 +248,9 @@ TEST(IbmiHostServer, RowsComeInBlocksUpToTheLimit)
         host.WaitForEnd();
         EXPECT_EQ(result.Columns, QStringList{QStringLiteral("ANCHO")});
         ASSERT_EQ(result.Rows.size(), c.rows);
-        if (c.rows) EXPECT_EQ(result.Rows.last().first(), QStringLiteral("fila %1").arg(c.rows - 1));
+        if (c.rows) {
+            EXPECT_EQ(result.Rows.last().first(), QStringLiteral("fila %1").arg(c.rows - 1));
+        }
         int fetches = 0, closes = 0;
         for (const auto& f : host.Frames()) {
             fetches += IbmiReply(f).U16(18) == 0x180B;

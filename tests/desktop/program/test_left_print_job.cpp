@@ -92,7 +92,7 @@ protected:
     void Drive(bool singleView)
     {
         QWidget* window = nullptr;
-        (void)QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 for (QWidget* w : QApplication::topLevelWidgets()) {
                     if (!w->isVisible()) continue;
@@ -102,10 +102,10 @@ protected:
                 return window != nullptr;
             },
             10000);
-        ASSERT_TRUE(window) << "the host's window never showed";
+        ASSERT_TRUE(shown && window) << "the host's window never showed";
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         window->activateWindow();
-        (void)QTest::qWaitForWindowActive(window, 3000);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 3000)) << "the host's window never became active";
         UI::ViewModels::MainViewModel& vm = view_->ViewModel();
         if (singleView) {
             bool opened = false;

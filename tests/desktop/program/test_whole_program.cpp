@@ -348,7 +348,7 @@ protected:
     void Drive()
     {
         QWidget* window = nullptr;
-        (void)QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 for (QWidget* w : QApplication::topLevelWidgets()) {
                     if (!w->isVisible()) continue;
@@ -364,11 +364,11 @@ protected:
                 return window != nullptr;
             },
             10000);
-        ASSERT_TRUE(window) << "the host's window never showed";
+        ASSERT_TRUE(shown && window) << "the host's window never showed";
         window_ = window;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         window->activateWindow();
-        (void)QTest::qWaitForWindowActive(window, 3000);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 3000)) << "the host's window never became active";
         QTest::qWait(300);
         if (single_) {
             EXPECT_EQ(window->windowTitle(), QStringLiteral("TAREL Dorivur (modo Android)"));
@@ -528,7 +528,7 @@ protected:
         }
         case Via::Menu: {
             window_->activateWindow();
-            (void)QTest::qWaitForWindowActive(window_, 2000);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window_, 2000)) << "the window never became active again";
             auto* menu = view_->findChild<QMenu*>(QStringLiteral("SurfaceMenu"));
             if (!menu) return false;
             QAction* action = nullptr;
@@ -545,7 +545,7 @@ protected:
         case Via::Key: {
             // Shortcuts act in the active window only.
             window_->activateWindow();
-            (void)QTest::qWaitForWindowActive(window_, 2000);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window_, 2000)) << "the window never became active again";
             view_->Surface()->setFocus(Qt::OtherFocusReason);
             QTest::qWait(30);
             const QKeySequence keys(name);
@@ -823,7 +823,7 @@ protected:
             // With the focus in the frame and with it on the frame itself.
             const QKeySequence sequence(QString::fromLatin1(keys));
             window_->activateWindow();
-            (void)QTest::qWaitForWindowActive(window_, 2000);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window_, 2000)) << "the window never became active again";
             QWidget* focused = QApplication::focusWidget();
             EXPECT_TRUE(focused && Frames().last()->isAncestorOf(focused))
                 << "the keyboard did not move into the frame";

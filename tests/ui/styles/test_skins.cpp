@@ -238,8 +238,9 @@ TEST_F(SkinsTest, TheTextColoursOfEverySkinReadWhereTheyAreDrawn)
                 EXPECT_GE(ContrastRatio(resource(c.ink), back), MinimumTextContrast)
                     << c.ink << " " << resource(c.ink).name().toStdString() << " on " << back.name().toStdString();
         if (ContrastRatio(p.Gold, p.Window) >= MinimumTextContrast
-            && ContrastRatio(p.Gold, selected) >= MinimumTextContrast)
+            && ContrastRatio(p.Gold, selected) >= MinimumTextContrast) {
             EXPECT_EQ(resource("TarelGoldInk"), p.Gold);
+        }
         // The hue stays: the red stays reddest, the amber stays warm.
         const QColor error = resource("TarelErrorInk"), warning = resource("TarelWarningInk");
         EXPECT_GT(error.red(), std::max(error.green(), error.blue()) + 40) << error.name().toStdString();

@@ -357,7 +357,9 @@ TEST_F(VariableEditorTest, AcceptRefusesBadNamesAndFormats)
         editor.Accept();
         EXPECT_EQ(editor.Error(), c.error);
         EXPECT_EQ(editor.Accepted(), c.error.isEmpty());
-        if (editor.Accepted()) EXPECT_EQ(editor.EditedVariable().Name, QStringLiteral("Fecha"));
+        if (editor.Accepted()) {
+            EXPECT_EQ(editor.EditedVariable().Name, QStringLiteral("Fecha"));
+        }
     }
 }
 

@@ -296,8 +296,9 @@ TEST_F(VariablesInWindowTest, EachNewVariableChoiceOfThePropertiesPanelMakesItsO
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.calls.size() > before; }, 2000));
         ASSERT_TRUE(dialogs.lastVariable);
         EXPECT_EQ(dialogs.lastVariable->Kind(), c.kind);
-        if (const auto* rfid = dynamic_cast<const Core::RfidVariable*>(dialogs.lastVariable.get()))
+        if (const auto* rfid = dynamic_cast<const Core::RfidVariable*>(dialogs.lastVariable.get())) {
             EXPECT_EQ(std::optional(rfid->Content), c.content);
+        }
     }
     dialogs.Then("DataWizard");  // a field on a label without a source asks for one first
     properties->handlers.NewVariableRequested(NewVariableKind::Database, *text);

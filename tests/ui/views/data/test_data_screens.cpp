@@ -147,10 +147,11 @@ TEST_F(DataScreens, ConnectionBlocksFollowTheKind)
         EXPECT_EQ(Child<QListWidget>(view, "WizardStepList")->count(), c.kind == DataProviderKind::Csv ? 6 : 7)
             << c.name;
         EXPECT_EQ(Child<QRadioButton>(view, "UseQuery")->isHidden(), !wizard->ConnectionStep().CanQuery()) << c.name;
-        if (c.server)
+        if (c.server) {
             EXPECT_EQ(Child<QLabel>(view, "DatabaseLabel")->text(),
                       Texts::Current()[c.kind == DataProviderKind::Db2i ? "DataLibrary" : "DataDatabase"])
                 << c.name;
+        }
     }
 }
 
@@ -577,13 +578,14 @@ template <class Window>
 Window* OpenWindow()
 {
     Window* found = nullptr;
-    (void)QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* window = qobject_cast<Window*>(w); window && window->isVisible()) found = window;
             return found != nullptr;
         },
         5000);
+    if (!shown) ADD_FAILURE() << Window::staticMetaObject.className() << " did not show within 5 s";
     return found;
 }
 

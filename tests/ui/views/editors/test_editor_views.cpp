@@ -309,9 +309,10 @@ TEST_F(EditorViewsTest, TheCounterEditorFitsTheWindow)
             const QRect r(w->mapTo(body->viewport(), QPoint(0, 0)), w->size());
             EXPECT_LE(r.right(), body->viewport()->rect().right())
                 << w->metaObject()->className() << " " << w->objectName().toStdString();
-            if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap())
+            if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap()) {
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
                     << label->text().toStdString();
+            }
         }
         // The global name's hint shows whole while the box is empty.
         auto* global = Find<QLineEdit>(window, "VarGlobalName");

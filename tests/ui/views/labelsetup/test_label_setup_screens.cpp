@@ -265,7 +265,9 @@ TEST_F(SetupScreens, PropertiesTypedLengthsReachThePreview)
             QTest::mouseClick(Child<QWidget>(window.View(), "Preview"), Qt::LeftButton);
         Settle();
         EXPECT_EQ(vm.Preview().LabelWidth, step.width);
-        if (step.height) EXPECT_EQ(vm.Preview().LabelHeight, step.height);
+        if (step.height) {
+            EXPECT_EQ(vm.Preview().LabelHeight, step.height);
+        }
         EXPECT_TRUE(Child<QLabel>(window.View(), "PreviewText")->text().contains(QString::fromLatin1(step.typed)))
             << Child<QLabel>(window.View(), "PreviewText")->text().toStdString();
     }
@@ -562,13 +564,14 @@ template <class Window>
 Window* OpenWindow()
 {
     Window* found = nullptr;
-    (void)QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* window = qobject_cast<Window*>(w); window && window->isVisible()) found = window;
             return found != nullptr;
         },
         5000);
+    if (!shown) ADD_FAILURE() << Window::staticMetaObject.className() << " did not show within 5 s";
     return found;
 }
 

@@ -293,9 +293,10 @@ TEST_F(MainViewRealPanel, F4FocusesTheFirstFieldWithItsTextSelected)
         Pump();
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
-        if (c.textTab >= 0)
+        if (c.textTab >= 0) {
             EXPECT_EQ(panel->findChild<QTabWidget*>(QStringLiteral("TextTabs"))->currentIndex(), c.textTab)
                 << "the shown tab stays";
+        }
         if (!c.field) {
             // A box on a tab that is not showing would take the typed keys unseen.
             EXPECT_EQ(focused, v.Surface());

@@ -100,10 +100,11 @@ TEST_F(MainViewPicture, EachRibbonTabAndTheBackstagePages)
                 QList<QScrollArea*> scrolls = backstagePages->currentWidget()->findChildren<QScrollArea*>();
                 scrolls << qobject_cast<QScrollArea*>(backstagePages->currentWidget());
                 for (const auto* scroll : scrolls)
-                    if (scroll && scroll->isVisible() && scroll->widget())
+                    if (scroll && scroll->isVisible() && scroll->widget()) {
                         EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width())
                             << pages[page] << " page needs " << scroll->widget()->width() << " px, has "
                             << scroll->viewport()->width();
+                    }
             }
             vm().CloseBackstage();
             vm().SetRibbonIndex(1);

@@ -769,11 +769,14 @@ TEST_F(PrintViewTest, CheckRowsTakeTheSkinsColours)
             const QColor back = picture.pixelColor(at);
             SCOPED_TRACE((look.Suffix + QLatin1Char(' ') + back.name()).toStdString());
             EXPECT_GE(UI::Styles::ContrastRatio(back, skin.Ink), UI::Styles::MinimumTextContrast);
-            if (skin.IsDark) EXPECT_LT(UI::Styles::RelativeLuminance(back), 0.1);
+            if (skin.IsDark) {
+                EXPECT_LT(UI::Styles::RelativeLuminance(back), 0.1);
+            }
         }
         for (QLabel* text : Part("WarningsPane")->findChildren<QLabel*>())
-            if (text->property("class").toString().contains(u"warningText"))
+            if (text->property("class").toString().contains(u"warningText")) {
                 EXPECT_EQ(text->palette().color(text->foregroundRole()), skin.Ink);
+            }
     }
 }
 

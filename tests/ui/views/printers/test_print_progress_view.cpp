@@ -222,7 +222,9 @@ TEST_F(PrintProgressPanel, EachPhaseShowsItsIconBarNoteAndButtons)
         EXPECT_EQ(Child<QWidget>(view, "ProgressAlert")->isVisible(), c.alert) << c.name;
         for (QPushButton* b : {Child<QPushButton>(view, "ProgressCancel"), Child<QPushButton>(view, "ProgressPause"),
                                Child<QPushButton>(view, "ProgressResume"), Child<QPushButton>(view, "ProgressClose")})
-            if (b->isVisible()) EXPECT_TRUE(b->isEnabled()) << c.name << " " << b->text().toStdString();
+            if (b->isVisible()) {
+                EXPECT_TRUE(b->isEnabled()) << c.name << " " << b->text().toStdString();
+            }
         if (watch) {
             model->Stop();
             TarelBarcode::Testing::Await(std::move(*watch));
