@@ -239,9 +239,10 @@ public:
         if (stop_ < 0) throw std::runtime_error("eventfd failed");
         // The driver's own time-out, a little later, for a driver that can't cancel.
         api.SetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout.count() + 5)), 0);
-        thread_ = std::thread([this, &api, stmt, fd = token.WaitHandle()] {
+        // Counted from here, not from when the thread first runs: a loaded machine starts it late.
+        const auto deadline = std::chrono::steady_clock::now() + timeout_;
+        thread_ = std::thread([this, &api, stmt, fd = token.WaitHandle(), deadline] {
             pollfd fds[2] = {{stop_, POLLIN, 0}, {fd, POLLIN, 0}};
-            const auto deadline = std::chrono::steady_clock::now() + timeout_;
             for (;;) {
                 const auto left =
                     std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

@@ -387,12 +387,20 @@ TEST_F(OdbcOnMariaDb, ATimeOutEndsAReadOfLongCellsBetweenPieces)
     r.Binding.Connection->User = QStringLiteral("lector");
     r.Password = QString::fromUtf8(Password);
     r.Binding.CommandKind = DataSourceCommandKind::Query;
-    r.Binding.Sql = QStringLiteral("SELECT REPEAT('x', 15000000) AS x FROM numeros WHERE n <= 6");
-    const auto started = std::chrono::steady_clock::now();
-    const QString key = KeyOf([&] { OdbcProvider(std::chrono::seconds(2)).Read(r, {}); });
-    const auto took = std::chrono::steady_clock::now() - started;
+    const OdbcProvider odbc(std::chrono::seconds(2));
+    const auto timed = [&](const char* sql) {
+        r.Binding.Sql = QString::fromUtf8(sql);
+        const auto started = std::chrono::steady_clock::now();
+        const QString key = KeyOf([&] { odbc.Read(r, {}); });
+        return std::pair{key, std::chrono::steady_clock::now() - started};
+    };
+    // The time-out counts from the statement, after the login and the transaction's set-up: what
+    // a read of one short row takes just before tells how much of a read lies outside it.
+    const auto [shortKey, setUp] = timed("SELECT 1 AS x FROM numeros WHERE n <= 1");
+    ASSERT_EQ(shortKey, "(none)");
+    const auto [key, took] = timed("SELECT REPEAT('x', 15000000) AS x FROM numeros WHERE n <= 6");
     // An idle machine may read the whole result inside the time-out: then there was nothing to cut.
-    if (key == u"(none)" && took < std::chrono::seconds(2))
+    if (key == u"(none)" && took < std::chrono::seconds(2) + 2 * setUp)
         GTEST_SKIP() << "the driver handed every piece over within the time-out";
     EXPECT_EQ(key, "DataTimeout");
     EXPECT_LT(took, std::chrono::seconds(30));

@@ -238,9 +238,15 @@ private:
             }
             if (options_.dropAfter > 0 && received >= options_.dropAfter) {
                 std::this_thread::sleep_for(options_.holdBeforeDrop);
-                // Peeked, not read: reading would make room for more before the reset.
+                // Peeked, not read: reading would make room for more before the reset. Bytes still
+                // arriving are taken in and acknowledged too, so the count waits until none come.
                 int unread = 0;
-                if (!options_.discard && ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) {
+                for (int before = -1, rounds = 0; unread != before && rounds < 40; ++rounds) {
+                    before = unread;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    if (ioctl(fd, FIONREAD, &unread) != 0) unread = 0;
+                }
+                if (!options_.discard && unread > 0) {
                     QByteArray rest(unread, Qt::Uninitialized);
                     const ssize_t peeked = recv(fd, rest.data(), rest.size(), MSG_PEEK | MSG_DONTWAIT);
                     if (peeked > 0) job.append(rest.left(peeked));

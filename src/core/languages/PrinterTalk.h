@@ -25,7 +25,6 @@ struct PrinterStatus {
     int32_t FormatsInBuffer = 0;  // formats received and not yet printed
     int32_t LabelsRemaining = 0;  // labels still to print of the batch in progress
 
-    bool IsReady() const { return Problems.isEmpty(); }
     bool operator==(const PrinterStatus&) const = default;
 };
 

@@ -28,10 +28,6 @@ public:
     // The print page's view; the backstage takes ownership and drops the placeholder or the one before.
     void SetPrintPage(QWidget* view);
 
-    // The badge colours of a history row.
-    static QColor BadgeColour(bool problem) { return problem ? QColor(0xFF, 0xED, 0xD5) : QColor(0xDC, 0xFC, 0xE7); }
-    static QColor ErrorColour() { return QColor(0xD6, 0x45, 0x45); }
-
 private:
     // Whether an entry closes the backstage before its command runs; print and store lead to the
     // print page inside it.

@@ -192,11 +192,11 @@ TEST_F(MainViewRibbon, TheGridFlyoutHoldsItsRangesAndShowsMillimetres)
     EXPECT_EQ(sizeX->text(), QStringLiteral("0.25 mm"));
 }
 
-// What is typed into the zoom box goes to the view model, which shows back the zoom it took; a
-// text that is no zoom leaves the zoom and shows it again.
+// The Data tab's refresh of the offline copy is enabled once the label keeps a copy, and its
+// tip says what it refreshes.
 TEST_F(MainViewRibbon, RefreshCopyFollowsTheLabelsOfflineCopy)
 {
-    auto& v = Show();
+    Show();
     auto* refresh = Find<QToolButton>(QStringLiteral("CmdRefreshDataCopy"), Frame().Page(3));
     ASSERT_NE(refresh, nullptr);
     EXPECT_FALSE(refresh->isEnabled());
@@ -214,6 +214,8 @@ TEST_F(MainViewRibbon, RefreshCopyFollowsTheLabelsOfflineCopy)
     EXPECT_EQ(refresh->toolTip(), vm().DataSource().DataCopyTip());
 }
 
+// What is typed into the zoom box goes to the view model, which shows back the zoom it took; a
+// text that is no zoom leaves the zoom and shows it again.
 TEST_F(MainViewRibbon, TheZoomBoxPassesTypedTextAndShowsTheZoomTaken)
 {
     struct Case {

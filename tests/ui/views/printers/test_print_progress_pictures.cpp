@@ -70,7 +70,7 @@ TEST_F(PrintProgressPicture, EachPhase)
         now += 2s;
         watch = std::make_unique<QCoro::Task<>>(model.WatchAsync(profile, 1));
         // The emulator's first answer: 7 of 20 out.
-        QTest::qWaitFor([&] { return model.Printed() == 7; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model.Printed() == 7; }, 5000)) << "the first answer never came";
         now += 20s;
         model.Apply(PrintProgress{8, 20, {}, false, false});
         now += 40s;
