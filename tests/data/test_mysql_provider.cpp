@@ -325,6 +325,12 @@ TEST_F(MySqlSource, LongTextsAndBlobsReadBackWhole)
     }
     std::string output;
     ASSERT_TRUE(server_->Run(sql, &output)) << output;
+    // The database is shared with tests that list its tables.
+    const auto drop = [this] { server_->Run("DROP TABLE IF EXISTS tarel.largos;"); };
+    const struct AtEnd {
+        const decltype(drop)& run;
+        ~AtEnd() { run(); }
+    } dropAtEnd{drop};
 
     const DataTableResult t = mySql_.Read(Query("SELECT id, texto, datos FROM largos ORDER BY id"), {});
     ASSERT_EQ(t.Rows.size(), qsizetype(std::size(cases)));
