@@ -529,7 +529,8 @@ void DrawModules(QPainter& painter, const BarcodeSymbol& symbol, double x, doubl
 
 void DrawInvalid(QPainter& painter, const BarcodeObject& barcode, const QRectF& box)
 {
-    const QColor red(0xC6, 0x28, 0x28);
+    // Dark enough to read on its tint at 4.5:1 with the antialiased edges of small text.
+    const QColor red(0xA3, 0x1F, 0x1F);
     painter.fillRect(box, Argb(0x28DC3C3C));
     QPen pen(red, std::max(barcode.XDimension, 200));
     pen.setStyle(Qt::DashLine);

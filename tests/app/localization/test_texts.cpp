@@ -68,11 +68,36 @@ TEST_F(TextsTest, FormatFillsTheCurrentLanguagesText)
     EXPECT_EQ(texts.Format("ImpValid", 4, 50.04, 25.25), QString::fromUtf8("Valid code · 4 objects · 50 × 25.3 mm"));
 }
 
+// A count of bytes reads the same on every screen: grouped as the language groups numbers.
+TEST_F(TextsTest, ByteCountsAreGroupedWhereverTheyShow)
+{
+    struct Case {
+        const char* key;
+        QVariantList arguments;
+    };
+    const Case cases[] = {
+        {"CodeByteCount", {4718}},
+        {"PrintSummary", {"ZPL II", 203, "127.0.0.1:9100", 4718}},
+        {"PrintSavedFile", {3, 4718}},
+        {"SendDone", {4718, "Almacén"}},
+        {"PrinterTestSent", {4718}},
+        {"WarnGraphicImage", {"Logo", 4718}},
+        {"WarnGraphicRequested", {"Logo", 4718}},
+    };
+    for (const AppLanguage language : {AppLanguage::Spanish, AppLanguage::English}) {
+        texts.Use(language);
+        for (const Case& c : cases) {
+            const QString text = texts.Format(QString::fromUtf8(c.key), c.arguments);
+            EXPECT_TRUE(text.contains(u"4,718 byte")) << c.key << ": " << text.toStdString();
+        }
+    }
+}
+
 TEST_F(TextsTest, FormatWithoutArgumentsLeavesBracesAlone)
 {
     EXPECT_EQ(texts.Format("DataSqlHint"), Texts::Get("DataSqlHint", AppLanguage::Spanish));
     EXPECT_TRUE(texts.Format("DataSqlHint").contains("{Variable}"));
-    EXPECT_TRUE(texts.Format("PrinterTestSent").contains("{0}"));
+    EXPECT_TRUE(texts.Format("PrinterTestSent").contains("{0:N0}"));
     EXPECT_EQ(texts.Format("NoSuchKeyAnywhere", 1, 2), "NoSuchKeyAnywhere");
 }
 

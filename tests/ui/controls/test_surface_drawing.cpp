@@ -2,6 +2,7 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "ui/controls/MonoImages.h"
 #include "ui/controls/SurfaceDrawing.h"
+#include "ui/styles/Skins.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -163,6 +164,21 @@ TEST(SurfaceBarcodes, InvalidDataDrawsTheRedBox)
     const QColor tint = image.pixelColor(30, 20);
     EXPECT_GT(tint.red(), tint.green() + 20) << "reddish fill";
     EXPECT_GT(tint.green(), 150) << "only a tint";
+
+    // Its words are text like any other: readable on the tint, which the white label never changes.
+    QImage large(800, 400, QImage::Format_ARGB32_Premultiplied);
+    large.fill(Qt::white);
+    QPainter big(&large);
+    big.scale(0.04, 0.04);
+    context.Scale = 0.04;
+    SurfaceDrawing::DrawBarcode(big, document, bad, QRectF(0, 0, 20000, 10000), context);
+    big.end();
+    QColor ink = tint;
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x)
+            if (const QColor c = large.pixelColor(x, y); c.lightnessF() < ink.lightnessF()) ink = c;
+    EXPECT_GE(UI::Styles::ContrastRatio(ink, large.pixelColor(120, 80)), UI::Styles::MinimumTextContrast)
+        << ink.name().toStdString() << " on " << large.pixelColor(120, 80).name().toStdString();
 }
 
 TEST(MonoImages, DotsBecomePixelsOpaqueOrTransparent)

@@ -106,10 +106,17 @@ void PrintingViewModel::AdoptPrinter(const Printing::PrinterProfile& profile)
     const Core::PrinterTarget wanted = TargetOf(profile);
     if (label_.Document().Printer.ProfileName != wanted.ProfileName || label_.Document().Printer.Dpi != wanted.Dpi
         || label_.Document().Printer.LanguageId != wanted.LanguageId) {
+        // A label nobody touched yet is set up for the printer, not edited: nothing to undo or save.
+        const bool untouched = !label_.IsDirty() && !label_.CanUndo() && label_.Document().Objects.empty();
         label_.Document().Printer.ProfileName = wanted.ProfileName;
         label_.Document().Printer.Dpi = wanted.Dpi;
         label_.Document().Printer.LanguageId = wanted.LanguageId;
-        label_.Commit(std::nullopt, true);
+        if (untouched) {
+            label_.AcceptAsBaseline();
+            label_.AfterChange(true);
+        } else {
+            label_.Commit(std::nullopt, true);
+        }
     }
     SelectLanguageOf(profile.LanguageId);
 }

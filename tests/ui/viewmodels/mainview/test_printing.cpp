@@ -158,6 +158,31 @@ TEST_F(SendTest, AConnectionThisSystemCantMakeIsAFailedSend)
         << codePanel.sendStatus.toStdString();
 }
 
+using PrinterChoiceTest = PrintingPartTest;
+
+// The first printer set up sets an empty new label up for itself without making it a change to
+// save or undo; a label with objects records the change as an edit.
+TEST_F(PrinterChoiceTest, AnUntouchedLabelTakesThePrinterWithoutBecomingModified)
+{
+    Printing::PrinterProfile profile = LoopbackProfile("Bodega", 9100, "tspl");
+    profile.Dpi = 300;
+    printing.SetActivePrinter(&profile);
+    EXPECT_EQ(label.Document().Printer.LanguageId, "tspl");
+    EXPECT_EQ(label.Document().Printer.Dpi, 300);
+    EXPECT_FALSE(label.IsDirty());
+    EXPECT_FALSE(label.CanUndo());
+
+    label.Document().Objects.emplace_back(std::make_unique<Core::RectangleObject>());
+    label.Commit();
+    Printing::PrinterProfile other = LoopbackProfile("Oficina", 9100, "zpl");
+    printing.SetActivePrinter(&other);
+    EXPECT_EQ(label.Document().Printer.LanguageId, "zpl");
+    EXPECT_TRUE(label.IsDirty());
+    ASSERT_TRUE(label.CanUndo());
+    label.Undo();
+    EXPECT_EQ(label.Document().Printer.LanguageId, "tspl");
+}
+
 using CountersTest = PrintingPartTest;
 
 TEST_F(CountersTest, OnlyCountersThatRememberStartAfterEachPrintedJob)
