@@ -109,16 +109,77 @@ void TypeInProperties(benchmark::State& state)
     state.counters["compile_ms"] = compileMs;
 }
 
+// The language switched from the ribbon's choice in the program's window over a label of 60
+// objects with one selected: the time from the switch until every text, the panels and the
+// window's paint have run.
+void SwitchLanguage(benchmark::State& state)
+{
+    QTemporaryDir home;
+    UI::Services::AppSettings settings;
+    settings.ShowSplash = false;
+    UI::ViewModels::MainViewModelServices parts;
+    parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
+    parts.SecretsPath = home.filePath(QStringLiteral("secrets.dat"));
+    parts.IsTablet = false;
+    parts.CheckForUpdate = []() -> QCoro::Task<std::optional<UI::ViewModels::UpdateOffer>> { co_return std::nullopt; };
+    parts.Compile.Renderer = std::make_shared<Rendering::GraphicRenderer>();
+    parts.Properties = std::make_unique<UI::ViewModels::PropertiesViewModel>();
+    auto router = std::make_unique<UI::Views::ScreenRouter>(settings, std::move(parts));
+    UI::ViewModels::MainViewModel& main = router->ViewModel();
+    UI::Views::MainWindow window(std::move(router));
+    window.View()->SetPropertiesPanel(
+        new UI::Views::PropertiesView(dynamic_cast<UI::ViewModels::PropertiesViewModel&>(main.Properties())));
+    window.resize(1280, 760);
+    window.show();
+    main.Controller().SetDocument(SixtyObjects());
+    Idle(100);
+    main.Controller().OnSelectionChanged({main.Controller().Document().Objects.front().get()});
+    Idle(100);
+    // Where the choice is made: the backstage's options page over the label.
+    main.ShowBackstagePage(UI::ViewModels::MainViewModel::MenuPage::Options);
+    Idle(200);
+    // The switch has reacted once the window's last repaint it caused is done.
+    struct LastPaint : QObject {
+        QElapsedTimer* clock = nullptr;
+        qint64 at = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (clock && (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest))
+                at = clock->nsecsElapsed();
+            return false;
+        }
+    } lastPaint;
+    qApp->installEventFilter(&lastPaint);
+    bool english = false;
+    for (auto _ : state) {
+        english = !english;
+        QElapsedTimer clock;
+        clock.start();
+        lastPaint.clock = &clock;
+        lastPaint.at = 0;
+        main.UseLanguage(english ? QStringLiteral("en") : QStringLiteral("es"));
+        Idle(400);
+        lastPaint.clock = nullptr;
+        state.SetIterationTime(static_cast<double>(std::max<qint64>(lastPaint.at, 1)) / 1e9);
+    }
+    qApp->removeEventFilter(&lastPaint);
+    if (main.IsEnglish() != english) state.SkipWithError("the language did not change");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setStyle(UI::Styles::CreateAppStyle());
     UI::Styles::Skins::Apply(UI::Styles::AppSkin::TarelLight);
     benchmark::RegisterBenchmark("typing/properties_key/60_objects (target_ms_max=16)", TypeInProperties)
         ->Iterations(40)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("typing/language_switch/60_objects (target_ms_max=100)", SwitchLanguage)
+        ->Iterations(20)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
