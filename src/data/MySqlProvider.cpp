@@ -126,6 +126,18 @@ void MySqlProvider::Prepare(QSqlDatabase& db, bool, const ReadWatch&) const
     // Read-only for the session as well: a procedure that commits starts its next transaction so.
     run(QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
     run(QStringLiteral("START TRANSACTION READ ONLY"));
+    // The server's own word that the read can't write, before the label's text runs; MariaDB
+    // before 11.1 knows only the old name, MySQL 8 only the new.
+    QString said;
+    if ((q.exec(QStringLiteral("SELECT @@transaction_read_only")) && q.next())
+        || (q.exec(QStringLiteral("SELECT @@tx_read_only")) && q.next()))
+        said = q.value(0).toString().trimmed();
+    if (said != u"1") {
+        EndRead(db);
+        throw DataSourceException(QStringLiteral("DataNotReadOnly"),
+                                  QStringLiteral("transaction_read_only = ")
+                                      + (said.isEmpty() ? QStringLiteral("(no answer)") : said));
+    }
 }
 
 void MySqlProvider::EndRead(QSqlDatabase& db) const

@@ -503,8 +503,9 @@ std::optional<QString> RunOwn(const Api& api, SQLHDBC dbc, const QString& sql, s
 
 // The read's transaction: read-only where the server has such a thing, and rolled back when the
 // read ends, however it ends. MySQL and MariaDB take it as statements (their drivers ignore the
-// access mode), and read the text as the check did; PostgreSQL as settings of the session and of
-// the transaction; any other driver that takes transactions by turning off auto-commit.
+// access mode), and read the text as the check did; PostgreSQL from the session's default, set
+// before the transaction opens; any other driver that takes transactions by turning off
+// auto-commit.
 class ReadTransaction {
 public:
     ReadTransaction(const Api& api, Handles& h, std::chrono::seconds timeout, const CancellationToken& token)
@@ -526,20 +527,22 @@ public:
             } catch (const OdbcNativeException&) {}  // MySQL knows no such variable
             Run(QStringLiteral("SET SESSION TRANSACTION READ ONLY"));
             Run(QStringLiteral("START TRANSACTION READ ONLY"));
+            asks_ = Asks::MySql;
             return;
         }
+        const bool postgres = dbms.contains(u"postgres", Qt::CaseInsensitive);
+        if (postgres) asks_ = Asks::Postgres;  // no transaction of its own is refused below
         SQLUSMALLINT capable = SQL_TC_NONE;
         if (!Ok(api.GetInfo(h.dbc, SQL_TXN_CAPABLE, &capable, sizeof capable, nullptr)) || capable == SQL_TC_NONE)
             return;
+        // The driver wraps each statement of its transaction in a savepoint, whose release undoes a
+        // SET TRANSACTION: the session's default, committed on its own while auto-commit is still
+        // on, makes the transaction the driver opens next read-only from its start, and a
+        // subtransaction can't turn that back.
+        if (postgres) Run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
         if (!Ok(api.SetConnectAttr(h.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
             return;
         kind_ = Kind::Driver;
-        if (dbms.contains(u"postgres", Qt::CaseInsensitive)) {
-            // The driver opens its transaction with the first statement, this one: the session's
-            // default reaches only later transactions, so the one the read runs in is set too.
-            Run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
-            Run(QStringLiteral("SET TRANSACTION READ ONLY"));
-        }
     }
     ~ReadTransaction()
     {
@@ -554,11 +557,40 @@ public:
 
     // Whether the read runs inside a transaction that is rolled back.
     bool Held() const { return kind_ != Kind::None; }
+
+    // The server's own word, before the label's text runs, that the read's transaction can't
+    // write, where the server has one; refused otherwise.
+    void RequireReadOnly()
+    {
+        if (asks_ == Asks::Nothing) return;
+        const auto refuse = [](const QString& why) {
+            throw DataSourceException(QStringLiteral("DataNotReadOnly"), why);
+        };
+        if (kind_ == Kind::None) refuse(QStringLiteral("the driver opens no transaction"));
+        std::optional<QString> answer;
+        try {
+            if (asks_ == Asks::Postgres) {
+                answer = Run(QStringLiteral("SHOW transaction_read_only"));
+            } else {
+                try {
+                    answer = Run(QStringLiteral("SELECT @@transaction_read_only"));
+                } catch (const OdbcNativeException&) {  // MariaDB before 11.1 has only the old name
+                    answer = Run(QStringLiteral("SELECT @@tx_read_only"));
+                }
+            }
+        } catch (const OdbcNativeException& e) {
+            refuse(e.Message());
+        }
+        const QString said = answer.value_or(QString()).trimmed();
+        if (said.compare(u"on", Qt::CaseInsensitive) != 0 && said != u"1")
+            refuse(QStringLiteral("transaction_read_only = ") + (answer ? said : QStringLiteral("(no answer)")));
+    }
     // Whether the server is MySQL or MariaDB, where a name before a procedure's is a database.
     bool OnMySql() const { return kind_ == Kind::Statements; }
 
 private:
     enum class Kind { None, Statements, Driver };
+    enum class Asks { Nothing, MySql, Postgres };
     std::optional<QString> Run(const QString& sql) { return RunOwn(api_, h_.dbc, sql, timeout_, token_); }
 
     const Api& api_;
@@ -566,6 +598,7 @@ private:
     std::chrono::seconds timeout_;
     const CancellationToken& token_;
     Kind kind_ = Kind::None;
+    Asks asks_ = Asks::Nothing;
 };
 
 // The driver's identifier quote; a driver that can't quote answers a blank, and a double quote
@@ -610,7 +643,8 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedS
     const Api api;
     Handles h(api, connectionString, loginTimeout);
     token.ThrowIfCancellationRequested();
-    const ReadTransaction transaction(api, h, commandTimeout, token);
+    ReadTransaction transaction(api, h, commandTimeout, token);
+    transaction.RequireReadOnly();
     // A procedure could write what no rollback takes back.
     if (bounds.ProcedureCall && !transaction.Held()) throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
     const QString statement = sql(IdentifierQuote(api, h.dbc));

@@ -551,13 +551,35 @@ bool SqlParameters::IsForbiddenFunction(QStringView name)
     // By server: SQLite, its shell's file functions and the ODBC driver's (some builds of it add
     // import and export); MySQL and MariaDB, with the command functions an added library brings;
     // SQL Server; IBM i.
-    // PostgreSQL's file and sequence functions; MySQL's sys procedure that runs text.
-    static const char16_t* const more[] = {
-        u"nextval",      u"setval",    u"pg_read_file", u"pg_read_binary_file",  u"pg_ls_dir",
-        u"pg_stat_file", u"lo_export", u"lo_import",    u"execute_prepared_stmt"};
+    // PostgreSQL's file and sequence functions, those that run text as a query of their own, end
+    // or signal other sessions or act on the server, which no read-only transaction stops; MySQL's
+    // sys procedure that runs text and its named locks, held for the connection's life.
+    static const char16_t* const more[] = {u"nextval",
+                                           u"setval",
+                                           u"pg_read_file",
+                                           u"pg_read_binary_file",
+                                           u"pg_ls_dir",
+                                           u"pg_stat_file",
+                                           u"lo_export",
+                                           u"lo_import",
+                                           u"query_to_xml",
+                                           u"query_to_xmlschema",
+                                           u"query_to_xml_and_xmlschema",
+                                           u"cursor_to_xml",
+                                           u"cursor_to_xmlschema",
+                                           u"pg_terminate_backend",
+                                           u"pg_cancel_backend",
+                                           u"pg_reload_conf",
+                                           u"pg_rotate_logfile",
+                                           u"pg_switch_wal",
+                                           u"execute_prepared_stmt",
+                                           u"get_lock"};
     if (std::any_of(std::begin(more), std::end(more),
                     [&](const char16_t* n) { return name.compare(QStringView(n), Qt::CaseInsensitive) == 0; }))
         return true;
+    // PostgreSQL's advisory locks (a session's outlive the read) and its statistics resets.
+    for (const char16_t* prefix : {u"pg_advisory_", u"pg_try_advisory_", u"pg_stat_reset"})
+        if (name.startsWith(QStringView(prefix), Qt::CaseInsensitive)) return true;
     static const char16_t* const names[] = {u"load_extension", u"readfile",       u"writefile",
                                             u"edit",           u"fts3_tokenizer", u"fsdir",
                                             u"zipfile",        u"blob_import",    u"blob_export",

@@ -76,9 +76,10 @@ TEST(OdbcClient, ATimeOutEndsAPiecewiseReadBetweenPieces)
     dlclose(fake);
 }
 
-// Servers the suite can't start, through a stand-in driver that logs what it is asked: the read
-// runs with auto-commit off and is rolled back however it ends; on PostgreSQL the transaction the
-// driver opens with its first statement is itself made read-only, not only the session's next.
+// Through a stand-in driver that logs what it is asked: the read runs with auto-commit off and is
+// rolled back however it ends; on PostgreSQL the session is made read-only before the driver's
+// transaction opens, and a server that does not then say the transaction is read-only never gets
+// the label's text.
 TEST(OdbcClient, AReadOnATransactionalDriverIsRolledBackAndReadOnlyWhereItCanBe)
 {
     const char* const installed = OdbcClient::Library;
@@ -94,12 +95,9 @@ TEST(OdbcClient, AReadOnATransactionalDriverIsRolledBackAndReadOnlyWhereItCanBe)
         const char* log;
     };
     const Case cases[] = {
-        {"postgres", "CALL limpia()", "(none)",
-         "autocommit off\nSET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY\nSET TRANSACTION READ ONLY\n"
-         "CALL limpia()\nrollback\n"},
-        {"postgres", "CALL falla()", "DataServerError",
-         "autocommit off\nSET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY\nSET TRANSACTION READ ONLY\n"
-         "CALL falla()\nrollback\n"},
+        {"postgres", "CALL limpia()", "DataNotReadOnly",
+         "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY\nautocommit off\nSHOW transaction_read_only\n"
+         "rollback\n"},
         {"sqlserver", "EXEC dbo.Lista", "(none)", "autocommit off\nEXEC dbo.Lista\nrollback\n"},
         {"sqlserver", "EXEC dbo.falla", "DataServerError", "autocommit off\nEXEC dbo.falla\nrollback\n"},
     };

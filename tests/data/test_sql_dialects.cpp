@@ -236,6 +236,21 @@ TEST(SqlDialects, WallsBehindTheServersOwnRefusal)
         {"SELECT * FROM PG_LS_DIR('.')", Any, "PG_LS_DIR"},
         {"SELECT lo_export(1, '/tmp/x')", Any, "lo_export"},
         {"SELECT lo_import('/etc/passwd')", Any, "lo_import"},
+        // Functions that run text as a query of their own, reach other sessions, hold locks past the
+        // read or act on the server.
+        {"SELECT query_to_xml('SELECT set' || 'val(''s'', 5)', true, true, '')", Any, "query_to_xml"},
+        {"SELECT Query_To_XmlSchema('SELECT 1', true, true, '')", Any, "Query_To_XmlSchema"},
+        {"SELECT pg_catalog.query_to_xml_and_xmlschema('SELECT 1', true, true, '')", Any, "query_to_xml_and_xmlschema"},
+        {"SELECT cursor_to_xml('c', 1, true, true, '')", Any, "cursor_to_xml"},
+        {"SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity", Any, "pg_terminate_backend"},
+        {"SELECT \"pg_cancel_backend\" (pid) FROM pg_stat_activity", Any, "pg_cancel_backend"},
+        {"SELECT pg_advisory_lock(1), pg_advisory_lock_shared(2)", Any, "pg_advisory_lock"},
+        {"SELECT pg_try_advisory_lock(1)", Any, "pg_try_advisory_lock"},
+        {"SELECT pg_reload_conf()", Any, "pg_reload_conf"},
+        {"SELECT pg_switch_wal()", Any, "pg_switch_wal"},
+        {"SELECT pg_stat_reset_shared('bgwriter')", Any, "pg_stat_reset_shared"},
+        {"SELECT GET_LOCK('etiqueta', 0)", SqlDialect::MySql, "GET_LOCK"},
+        {"SELECT IS_FREE_LOCK('etiqueta'), pg_stat_get_numscans(1), query_to FROM t", Any, nullptr},
         // Sequences and signatures.
         {"SELECT NEXTVAL(serie)", SqlDialect::MySql, "NEXTVAL"},
         {"SELECT nextval('serie')", Any, "nextval"},
