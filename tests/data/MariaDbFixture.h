@@ -86,12 +86,12 @@ CREATE SEQUENCE almacen.serie START WITH 1 NOCACHE;
 CREATE PROCEDURE almacen.limpia() DELETE FROM almacen.articulos;
 CREATE PROCEDURE almacen.limpia_notas() DELETE FROM almacen.notas;
 CREATE PROCEDURE almacen.lista() SELECT nombre FROM almacen.articulos ORDER BY id;
-CREATE PROCEDURE almacen.avanza() SELECT NEXTVAL(almacen.serie);
 CREATE PROCEDURE otra.lista() SELECT 1 AS x;
 DELIMITER //
 CREATE PROCEDURE almacen.confirma_y_limpia() BEGIN COMMIT; DELETE FROM almacen.articulos; END//
-CREATE PROCEDURE almacen.confirma() BEGIN COMMIT; START TRANSACTION READ WRITE; DELETE FROM almacen.articulos WHERE id = 3; END//
-CREATE PROCEDURE almacen.dinamico(texto TEXT) BEGIN SET @texto = texto; PREPARE p FROM @texto; EXECUTE p; DEALLOCATE PREPARE p; END//
+CREATE PROCEDURE almacen.confirma() BEGIN COMMIT; START TRANSACTION READ WRITE; DELETE FROM almacen.articulos WHERE id = 3; COMMIT; END//
+CREATE PROCEDURE almacen.avanza() BEGIN COMMIT; START TRANSACTION READ WRITE; SELECT NEXTVAL(almacen.serie); COMMIT; END//
+CREATE PROCEDURE almacen.dinamico(texto TEXT) BEGIN COMMIT; START TRANSACTION READ WRITE; SET @texto = texto; PREPARE p FROM @texto; EXECUTE p; DEALLOCATE PREPARE p; COMMIT; END//
 DELIMITER ;
 CREATE DATABASE ajena;
 CREATE TABLE ajena.t (x INT);
