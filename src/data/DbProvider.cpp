@@ -153,20 +153,10 @@ DbProvider::Statement DbProvider::Build(const DataReadRequest& request) const
     if (binding.CommandKind == DataSourceCommandKind::Query) {
         const QString sql = binding.Sql.value_or(QString());
         if (IsBlank(sql)) throw DataSourceException(QStringLiteral("DataSqlMissing"));
-        // A label file is outside input: its query may read, never change or run more.
+        // A label file is outside input: its query may read, never change, lock or run more.
         const SqlDialect dialect = SqlParameters::DialectOf(Kind());
-        if (const std::optional<QString> why = SqlParameters::Refusal(sql, dialect))
-            throw DataSourceException(QStringLiteral("DataSqlNotSelect"),
-                                      why->isEmpty() ? std::nullopt : std::optional<QString>(*why));
-        // A system database's procedures act on the server, whatever name they are called by.
-        const QString database = binding.Connection ? binding.Connection->Database.value_or(QString()) : QString();
-        if (SqlParameters::IsProcedureCall(sql, dialect) && SqlParameters::IsSystemSchema(database.trimmed()))
-            throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
-        // On MySQL a name before the procedure's is a database: the connection's own, or none.
-        if (dialect == SqlDialect::MySql && !database.trimmed().isEmpty())
-            if (const std::optional<QString> schema = SqlParameters::ProcedureSchema(sql, dialect);
-                schema && schema->compare(database.trimmed(), Qt::CaseInsensitive) != 0)
-                throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
+        if (std::optional<SqlRefusal> refused = SqlParameters::Check(sql, dialect))
+            throw DataSourceException(std::move(refused->Key), std::move(refused->Detail));
         auto [text, values] = SqlParameters::Bind(
             sql, request.Parameters, [this](int i) { return Marker(i); }, dialect);
         statement.Command = {std::move(text), std::move(values)};

@@ -645,14 +645,7 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedS
     token.ThrowIfCancellationRequested();
     ReadTransaction transaction(api, h, commandTimeout, token);
     transaction.RequireReadOnly();
-    // A procedure could write what no rollback takes back.
-    if (bounds.ProcedureCall && !transaction.Held()) throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
     const QString statement = sql(IdentifierQuote(api, h.dbc));
-    // The connection's own database, or none named.
-    if (bounds.ProcedureCall && transaction.OnMySql())
-        if (const std::optional<QString> database = SqlParameters::ProcedureSchema(statement, SqlDialect::MySql);
-            database && database->compare(CurrentCatalog(api, h.dbc), Qt::CaseInsensitive) != 0)
-            throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
     SQLHSTMT stmt = h.Statement();
     const StatementWatch watch(api, stmt, token, commandTimeout);
     return watch.Run([&] {

@@ -55,11 +55,9 @@ struct OdbcDataSource {
     bool operator==(const OdbcDataSource&) const = default;
 };
 
-// What a query's read may hold, and whether its statement calls a procedure (which runs only
-// inside a transaction that is rolled back).
+// What a query's read may hold.
 struct OdbcReadBounds {
     qint64 MemoryBudget = INT64_MAX;
-    bool ProcedureCall = false;
 };
 
 // The ODBC driver manager, loaded by name at run time so that a machine without it, or with a

@@ -1,7 +1,5 @@
 #include "data/OdbcProvider.h"
 
-#include "data/SqlParameters.h"
-
 namespace TarelBarcode::Data {
 
 using namespace Core;
@@ -75,11 +73,9 @@ DataTableResult OdbcProvider::Read(const DataReadRequest& request, const Cancell
     const DataConnection connection = request.Binding.Connection.value_or(DataConnection{});
     const QString text = ConnectionString(connection, request.Password);
     const auto quoted = [&](QChar quote) { return OdbcProvider(commandTimeout_, quote).Build(request).Command.Sql; };
-    const bool call = request.Binding.CommandKind == DataSourceCommandKind::Query
-        && SqlParameters::IsProcedureCall(statement.Command.Sql, SqlParameters::DialectOf(Kind()));
     DataTableResult read = Translated(request.Password, [&] {
         return OdbcClient::Query(text, quoted, statement.Command.Parameters, statement.RowsToRead, LoginTimeout,
-                                 commandTimeout_, token, {memoryBudget_, call});
+                                 commandTimeout_, token, {memoryBudget_});
     });
     read.Columns = FileProviders::ColumnNames(read.Columns, read.Columns.size());
     return Finish(std::move(read), request, statement);
@@ -91,10 +87,9 @@ DataTableResult OdbcProvider::Query(const DataConnection& connection, const std:
 {
     token.ThrowIfCancellationRequested();
     const QString text = ConnectionString(connection, password);
-    const bool call = userSql && SqlParameters::IsProcedureCall(command.Sql, SqlParameters::DialectOf(Kind()));
     DataTableResult read = Translated(password, [&] {
         return OdbcClient::Query(text, command.Sql, command.Parameters, maxRows, LoginTimeout, commandTimeout_, token,
-                                 {memoryBudget_, call});
+                                 {memoryBudget_});
     });
     read.Columns = FileProviders::ColumnNames(read.Columns, read.Columns.size());
     return read;

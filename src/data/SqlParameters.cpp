@@ -363,103 +363,6 @@ std::optional<QString> NameOf(const Token& t)
     return t.Text.mid(1, t.Text.size() - 2).replace(QString(2, close), QString(close));
 }
 
-// The parts of a name, dots between them (SQL Server leaves a part out as in "master..p"): one
-// past its end, or none when no name stands at t.
-std::optional<TokenIt> SkipName(TokenIt t, TokenIt end)
-{
-    if (t == end || !NameOf(*t) || t->Text.startsWith(u'@') || t->Text.front().isDigit()) return std::nullopt;
-    ++t;
-    while (t != end && t->IsMark(u'.')) {
-        ++t;
-        if (t != end && NameOf(*t) && !t->IsMark(u'.')) ++t;
-    }
-    return t;
-}
-
-// {Name}, as the binder finds it: nothing but name characters and blanks between the braces.
-std::optional<TokenIt> SkipPlaceholder(const QString& sql, TokenIt t, TokenIt end)
-{
-    if (t == end || !t->IsMark(u'{')) return std::nullopt;
-    const qsizetype close = sql.indexOf(u'}', t->Begin);
-    if (close < 0) return std::nullopt;
-    const QStringView name = QStringView(sql).mid(t->Begin + 1, close - t->Begin - 1);
-    if (name.trimmed().isEmpty()
-        || !std::all_of(name.begin(), name.end(), [](QChar c) { return c == u' ' || WordChar(c); }))
-        return std::nullopt;
-    ++t;
-    while (t != end && t->Begin < close) ++t;
-    if (t == end || !t->IsMark(u'}')) return std::nullopt;
-    return t + 1;
-}
-
-// A literal (a number, a string, NULL, DEFAULT) or a placeholder.
-std::optional<TokenIt> SkipValue(const QString& sql, TokenIt t, TokenIt end)
-{
-    if (t == end) return std::nullopt;
-    if (t->IsMark(u'{')) return SkipPlaceholder(sql, t, end);
-    if (t->Kind == Token::Quoted && t->Text.front() == u'\'') return t + 1;
-    if (t->Is(u"N") && t + 1 != end && (t + 1)->Kind == Token::Quoted && (t + 1)->Text.front() == u'\''
-        && (t + 1)->Begin == t->Begin + 1)
-        return t + 2;
-    if (t->Is(u"NULL") || t->Is(u"DEFAULT")) return t + 1;
-    if (t->IsMark(u'-') || t->IsMark(u'+')) ++t;
-    const auto digits = [&](TokenIt d) {
-        return d != end && d->Kind == Token::Word
-            && std::all_of(d->Text.begin(), d->Text.end(), [](QChar c) { return c.isDigit(); });
-    };
-    if (!digits(t)) return std::nullopt;
-    ++t;
-    if (t != end && t->IsMark(u'.') && digits(t + 1)) t += 2;
-    return t;
-}
-
-// A procedure of the connection's own database: at most a schema before its name, and that no
-// system schema, whose procedures run the text they are given or act on the server.
-bool OwnProcedure(TokenIt begin, TokenIt end)
-{
-    std::vector<QString> parts;
-    for (TokenIt t = begin; t != end; ++t)
-        if (!t->IsMark(u'.')) parts.push_back(NameOf(*t).value_or(QString()));
-    const qsizetype dots = std::count_if(begin, end, [](const Token& t) { return t.IsMark(u'.'); });
-    if (dots > 1 || parts.empty() || qsizetype(parts.size()) != dots + 1) return false;
-    return parts.size() == 1 || !SqlParameters::IsSystemSchema(parts.front().trimmed());
-}
-
-// EXEC or EXECUTE name [[@param =] value, ...], or CALL name [(value, ...)]: a stored procedure
-// of the connection's own database with literal arguments, nothing after them.
-bool ProcedureCall(const QString& sql, TokenIt t, TokenIt end)
-{
-    const bool call = t->Is(u"CALL");
-    const std::optional<TokenIt> name = SkipName(t + 1, end);
-    if (!name || !OwnProcedure(t + 1, *name)) return false;
-    t = *name;
-    if (t == end) return true;
-    bool parenthesised = false;
-    if (call) {
-        if (!t->IsMark(u'(')) return false;
-        parenthesised = true;
-        ++t;
-        if (t != end && t->IsMark(u')')) return t + 1 == end;
-    }
-    for (;;) {
-        if (!call && t != end && t->Kind == Token::Word && t->Text.startsWith(u'@') && t + 1 != end
-            && (t + 1)->IsMark(u'='))
-            t += 2;
-        const std::optional<TokenIt> after = SkipValue(sql, t, end);
-        if (!after) return false;
-        t = *after;
-        if (t != end && t->IsMark(u',')) {
-            ++t;
-            continue;
-        }
-        if (parenthesised) {
-            if (t == end || !t->IsMark(u')')) return false;
-            ++t;
-        }
-        return t == end;
-    }
-}
-
 // Calls of a function or procedure that loads code, runs commands, reaches another server, runs
 // text as SQL or reads or writes files: the first one's name as written.
 std::optional<QString> ForbiddenCall(const std::vector<Token>& tokens)
@@ -482,20 +385,88 @@ std::optional<QString> ForbiddenCall(const std::vector<Token>& tokens)
     return std::nullopt;
 }
 
-bool OneReadingStatement(const QString& sql, std::vector<Token> tokens)
+// Why the form of a query keeps it from running.
+struct Refused {
+    enum Kind { Function, Statement, SecondStatement, Locking, Other };
+    Kind Why;
+    std::optional<QString> Text;  // what it names, as written
+};
+
+// The words of tokens [begin, end) as written, one blank between them.
+QString Words(TokenIt begin, TokenIt end)
+{
+    QStringList words;
+    for (TokenIt t = begin; t != end; ++t) words.append(t->Text);
+    return words.join(u' ');
+}
+
+// A clause that locks the rows read or the tables they come from: one past its end, or none.
+// Anywhere in the code, as a subquery's lock holds as the statement's does.
+std::optional<TokenIt> LockingClause(TokenIt t, TokenIt begin, TokenIt end, bool tableHints)
+{
+    // FOR UPDATE, FOR NO KEY UPDATE, FOR SHARE, FOR KEY SHARE; MySQL's LOCK IN SHARE MODE.
+    static const std::vector<std::vector<const char16_t*>> clauses{{u"FOR", u"UPDATE"},
+                                                                   {u"FOR", u"NO", u"KEY", u"UPDATE"},
+                                                                   {u"FOR", u"SHARE"},
+                                                                   {u"FOR", u"KEY", u"SHARE"},
+                                                                   {u"LOCK", u"IN", u"SHARE", u"MODE"}};
+    const auto follows = [&](const std::vector<const char16_t*>& words) -> std::optional<TokenIt> {
+        TokenIt at = t;
+        for (const char16_t* w : words) {
+            if (at == end || !at->Is(w)) return std::nullopt;
+            ++at;
+        }
+        return at;
+    };
+    for (const auto& words : clauses)
+        if (const std::optional<TokenIt> after = follows(words)) return after;
+    // IBM i: WITH RS USE AND KEEP EXCLUSIVE LOCKS.
+    if (t->Is(u"KEEP") && t + 1 != end && t + 2 != end && (t + 2)->Is(u"LOCKS")) return t + 3;
+    // SQL Server's table hints that lock, in their list: WITH (UPDLOCK, ROWLOCK).
+    static const char16_t* const hints[] = {u"UPDLOCK",  u"XLOCK",   u"HOLDLOCK",     u"TABLOCK",
+                                            u"TABLOCKX", u"PAGLOCK", u"SERIALIZABLE", u"REPEATABLEREAD"};
+    if (tableHints && t->Kind == Token::Word
+        && std::any_of(std::begin(hints), std::end(hints), [&](const char16_t* h) { return t->Is(h); })) {
+        const bool opened = t != begin && ((t - 1)->IsMark(u'(') || (t - 1)->IsMark(u','));
+        const bool closed = t + 1 != end && ((t + 1)->IsMark(u')') || (t + 1)->IsMark(u','));
+        if (opened && closed) return t + 1;
+    }
+    return std::nullopt;
+}
+
+// The first word of a statement, past the parentheses a query may open with.
+TokenIt StatementWord(TokenIt t, TokenIt end)
+{
+    while (t != end && t->IsMark(u'(')) ++t;
+    return t;
+}
+
+// The statement's form, as one reading splits it: one SELECT, or WITH ... SELECT.
+std::optional<Refused> StatementForm(std::vector<Token> tokens, bool tableHints)
 {
     if (!tokens.empty() && tokens.back().IsMark(u';')) tokens.pop_back();
-    if (tokens.empty()) return false;
-    if (std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.IsMark(u';'); })) return false;
-    const Token& first = tokens.front();
-    if (first.Is(u"EXEC") || first.Is(u"EXECUTE") || first.Is(u"CALL"))
-        return ProcedureCall(sql, tokens.begin(), tokens.end());
-    std::optional<TokenIt> main = tokens.begin();
-    if (first.Is(u"WITH")) main = CommonTables(tokens.begin() + 1, tokens.end());
-    if (!main || *main == tokens.end() || !(*main)->Is(u"SELECT")) return false;
-    for (TokenIt t = tokens.begin(); t != tokens.end(); ++t)
-        if (WritingWord(t, tokens.begin(), tokens.end())) return false;
-    return true;
+    const TokenIt end = tokens.end();
+    TokenIt first = StatementWord(tokens.begin(), end);
+    if (first == end || first->Kind != Token::Word) return Refused{Refused::Other, std::nullopt};
+    if (!first->Is(u"SELECT") && !first->Is(u"WITH")) return Refused{Refused::Statement, first->Text};
+    if (std::any_of(tokens.cbegin(), end, [](const Token& t) { return t.IsMark(u';'); }))
+        return Refused{Refused::SecondStatement, std::nullopt};
+    const auto writing = [&]() -> std::optional<Refused> {
+        for (TokenIt t = tokens.begin(); t != end; ++t)
+            if (WritingWord(t, tokens.begin(), end)) return Refused{Refused::Other, t->Text};
+        return std::nullopt;
+    };
+    if (first->Is(u"WITH")) {
+        const std::optional<TokenIt> main = CommonTables(first + 1, end);
+        if (!main) return writing().value_or(Refused{Refused::Other, std::nullopt});
+        first = StatementWord(*main, end);
+        if (first == end || first->Kind != Token::Word) return Refused{Refused::Other, std::nullopt};
+        if (!first->Is(u"SELECT")) return Refused{Refused::Statement, first->Text};
+    }
+    for (TokenIt t = tokens.begin(); t != end; ++t)
+        if (const std::optional<TokenIt> after = LockingClause(t, tokens.begin(), end, tableHints))
+            return Refused{Refused::Locking, Words(t, *after)};
+    return writing();
 }
 
 }  // namespace
@@ -599,34 +570,6 @@ bool SqlParameters::IsForbiddenFunction(QStringView name)
                        [&](const char16_t* n) { return name.compare(QStringView(n), Qt::CaseInsensitive) == 0; });
 }
 
-bool SqlParameters::IsSystemSchema(QStringView name)
-{
-    static const char16_t* const names[] = {u"sys",
-                                            u"mysql",
-                                            u"information_schema",
-                                            u"performance_schema",
-                                            u"master",
-                                            u"msdb",
-                                            u"tempdb",
-                                            u"model",
-                                            u"mssqlsystemresource",
-                                            u"pg_catalog",
-                                            u"pg_toast",
-                                            u"qsys",
-                                            u"qsys2",
-                                            u"systools",
-                                            u"sysproc",
-                                            u"sysibm",
-                                            u"sysibmadm",
-                                            u"sysfun",
-                                            u"syscat",
-                                            u"sysstat",
-                                            u"qsysinc",
-                                            u"qgpl"};
-    return std::any_of(std::begin(names), std::end(names),
-                       [&](const char16_t* n) { return name.compare(QStringView(n), Qt::CaseInsensitive) == 0; });
-}
-
 namespace {
 
 // Words that write a server file or read one, wherever they stand: a string given to a procedure
@@ -662,41 +605,50 @@ QString SqlParameters::MySqlModeAsChecked(const QString& mode)
     return kept.join(u',');
 }
 
-std::optional<QString> SqlParameters::ProcedureSchema(const QString& sql, SqlDialect dialect)
-{
-    for (const Reading& r : CheckReadings(dialect)) {
-        const std::optional<std::vector<Token>> tokens = Tokens(sql, r);
-        if (!tokens || tokens->size() < 3
-            || !(tokens->front().Is(u"EXEC") || tokens->front().Is(u"EXECUTE") || tokens->front().Is(u"CALL")))
-            continue;
-        const TokenIt name = tokens->begin() + 1;
-        if (SkipName(name, tokens->end()) && (name + 1)->IsMark(u'.')) return NameOf(*name);
-    }
-    return std::nullopt;
-}
+namespace {
 
-bool SqlParameters::IsProcedureCall(const QString& sql, SqlDialect dialect)
+std::optional<Refused> Refuse(const QString& sql, SqlDialect dialect)
 {
-    for (const Reading& r : CheckReadings(dialect)) {
-        const std::optional<std::vector<Token>> tokens = Tokens(sql, r);
-        if (tokens && !tokens->empty()
-            && (tokens->front().Is(u"EXEC") || tokens->front().Is(u"EXECUTE") || tokens->front().Is(u"CALL")))
-            return true;
-    }
-    return false;
-}
-
-std::optional<QString> SqlParameters::Refusal(const QString& sql, SqlDialect dialect)
-{
-    if (std::optional<QString> word = FileWords(sql)) return word;
+    if (std::optional<QString> word = FileWords(sql)) return Refused{Refused::Function, word};
     std::vector<std::optional<std::vector<Token>>> readings;
     for (const Reading& r : CheckReadings(dialect)) readings.push_back(Tokens(sql, r));
     for (const auto& tokens : readings)
         if (tokens)
-            if (std::optional<QString> name = ForbiddenCall(*tokens)) return name;
-    for (const auto& tokens : readings)
-        if (!tokens || !OneReadingStatement(sql, *tokens)) return QString();
+            if (std::optional<QString> name = ForbiddenCall(*tokens)) return Refused{Refused::Function, name};
+    // Where the server might be SQL Server, a table hint may lock.
+    const bool tableHints = dialect == SqlDialect::SqlServer || dialect == SqlDialect::Unknown;
+    for (const auto& tokens : readings) {
+        if (!tokens) return Refused{Refused::Other, std::nullopt};
+        if (std::optional<Refused> refused = StatementForm(*tokens, tableHints)) return refused;
+    }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SqlRefusal> SqlParameters::Check(const QString& sql, SqlDialect dialect)
+{
+    const std::optional<Refused> refused = Refuse(sql, dialect);
+    if (!refused) return std::nullopt;
+    switch (refused->Why) {
+    case Refused::Statement:
+        return SqlRefusal{QStringLiteral("DataSqlStatementRefused"), refused->Text};
+    case Refused::SecondStatement:
+        return SqlRefusal{QStringLiteral("DataSqlSecondStatement"), std::nullopt};
+    case Refused::Locking:
+        return SqlRefusal{QStringLiteral("DataSqlLockingRead"), refused->Text};
+    case Refused::Function:
+    case Refused::Other:
+        break;
+    }
+    return SqlRefusal{QStringLiteral("DataSqlNotSelect"), refused->Text};
+}
+
+std::optional<QString> SqlParameters::Refusal(const QString& sql, SqlDialect dialect)
+{
+    const std::optional<Refused> refused = Refuse(sql, dialect);
+    if (!refused) return std::nullopt;
+    return refused->Why == Refused::Function ? refused->Text.value_or(QString()) : QString();
 }
 
 bool SqlParameters::IsSingleQuery(const QString& sql, SqlDialect dialect)

@@ -16,6 +16,13 @@ namespace TarelBarcode::Data {
 // is a data source whose server is not known: a check must then hold under every reading.
 enum class SqlDialect { Sqlite, SqlServer, MySql, Access, Unknown };
 
+// Why a label's query is refused: a "Data…" text key and what its text names.
+struct SqlRefusal {
+    QString Key;
+    std::optional<QString> Detail;
+    bool operator==(const SqlRefusal&) const = default;
+};
+
 // The {Name} placeholders of a user's query. Nothing inside a string, a quoted name ("", ``, [])
 // or a comment is a placeholder, as the dialect's server reads them.
 class SqlParameters {
@@ -30,31 +37,27 @@ public:
                                                 const std::function<QString(int)>& marker,
                                                 SqlDialect dialect = SqlDialect::Unknown);
 
-    // A query from a label file runs as one statement that only reads: a SELECT, a WITH whose
-    // common tables and final statement are SELECTs, or a call of a stored procedure (EXEC,
-    // EXECUTE, CALL) of the connection's own database with literal or placeholder arguments and
-    // nothing after them; comments and a trailing semicolon allowed. A SELECT never holds INTO,
-    // a sequence change or the word that starts a writing statement (SQL Server runs statements
-    // that follow without a semicolon), nothing calls a forbidden function, and no word that
-    // writes or reads a server file stands anywhere, strings included.
+    // A query from a label file runs as one statement that only reads: a SELECT, or a WITH whose
+    // common tables and final statement are SELECTs, parentheses allowed before either; comments
+    // and a trailing semicolon allowed. It locks no row, never holds INTO, a sequence change or
+    // the word that starts a writing statement (SQL Server runs statements that follow without a
+    // semicolon), nothing calls a forbidden function, and no word that writes or reads a server
+    // file stands anywhere, strings included. A stored procedure is never called: it runs with
+    // its definer's rights and may end the read's transaction.
     static bool IsSingleQuery(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
+    // Why a query may not run, or none when it may: the text key of the refusal and what it
+    // names as written (the statement's word, the locking clause, the forbidden function).
+    static std::optional<SqlRefusal> Check(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
     // Why a query may not run, or none when it may: the forbidden function it calls, as written,
     // or empty for any other reason.
     static std::optional<QString> Refusal(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
     // A function or procedure that loads code, runs commands, reaches another server, runs text
     // as SQL or touches files, on any server we read; case ignored, without its schema.
     static bool IsForbiddenFunction(QStringView name);
-    // A schema or catalogue of the server's own (MySQL's sys, SQL Server's master, IBM i's QSYS2…).
-    static bool IsSystemSchema(QStringView name);
     // A MySQL or MariaDB session's sql_mode without every mode that changes how the server splits
     // a statement's text (names in double quotes, no backslash escapes, the other servers' modes
     // that bring them): set on the session, the server reads a query as the check does.
     static QString MySqlModeAsChecked(const QString& mode);
-    // Whether the query calls a stored procedure under some reading of the dialect.
-    static bool IsProcedureCall(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
-    // The schema (MySQL: the database) a stored procedure call names before the procedure's
-    // name, under the first reading of the dialect that sees one; none when it names none.
-    static std::optional<QString> ProcedureSchema(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
 };
 
 }  // namespace TarelBarcode::Data

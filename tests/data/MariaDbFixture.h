@@ -69,6 +69,8 @@ GRANT INSERT ON tarel.registro TO 'lector'@'127.0.0.1';
 
     // A store whose user may write, call procedures (its own and sys's) and write server files:
     // what keeps a label's read from changing it is the read itself. The reader user can't see it.
+    // Its procedures run with their definer's rights, so a user who may only read and call them
+    // ("consulta") still deletes through them, in another database too.
     void MakeStore()
     {
         static bool made = false;
@@ -84,16 +86,23 @@ CREATE SEQUENCE almacen.serie START WITH 1 NOCACHE;
 CREATE PROCEDURE almacen.limpia() DELETE FROM almacen.articulos;
 CREATE PROCEDURE almacen.limpia_notas() DELETE FROM almacen.notas;
 CREATE PROCEDURE almacen.lista() SELECT nombre FROM almacen.articulos ORDER BY id;
-CREATE PROCEDURE almacen.avanza() SELECT NEXTVAL(almacen.serie);
 CREATE PROCEDURE otra.lista() SELECT 1 AS x;
 DELIMITER //
 CREATE PROCEDURE almacen.confirma_y_limpia() BEGIN COMMIT; DELETE FROM almacen.articulos; END//
+CREATE PROCEDURE almacen.confirma() BEGIN COMMIT; START TRANSACTION READ WRITE; DELETE FROM almacen.articulos WHERE id = 3; COMMIT; END//
+CREATE PROCEDURE almacen.avanza() BEGIN COMMIT; START TRANSACTION READ WRITE; SELECT NEXTVAL(almacen.serie); COMMIT; END//
+CREATE PROCEDURE almacen.dinamico(texto TEXT) BEGIN COMMIT; START TRANSACTION READ WRITE; SET @texto = texto; PREPARE p FROM @texto; EXECUTE p; DEALLOCATE PREPARE p; COMMIT; END//
 DELIMITER ;
+CREATE DATABASE ajena;
+CREATE TABLE ajena.t (x INT);
+INSERT INTO ajena.t VALUES (1);
 CREATE USER 'autor'@'127.0.0.1' IDENTIFIED BY 'S3cr;{e}t=x';
 GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON almacen.* TO 'autor'@'127.0.0.1';
 GRANT EXECUTE ON sys.* TO 'autor'@'127.0.0.1';
 GRANT EXECUTE ON otra.* TO 'autor'@'127.0.0.1';
 GRANT FILE ON *.* TO 'autor'@'127.0.0.1';
+CREATE USER 'consulta'@'127.0.0.1' IDENTIFIED BY 'S3cr;{e}t=x';
+GRANT SELECT, EXECUTE ON almacen.* TO 'consulta'@'127.0.0.1';
 )",
                                  &output))
             << output;
@@ -110,17 +119,28 @@ GRANT FILE ON *.* TO 'autor'@'127.0.0.1';
     static std::vector<Attempt> StoreAttempts(const QString& file)
     {
         const QString quoted = QString(file).replace(u'\'', QStringLiteral("''"));
+        constexpr const char* Call = "DataSqlStatementRefused";
         return {
-            {QStringLiteral("CALL limpia()"), "DataServerError"},
-            {QStringLiteral("CALL limpia_notas()"), "DataServerError"},
-            {QStringLiteral("CALL confirma_y_limpia()"), "DataServerError"},
+            {QStringLiteral("CALL confirma()"), Call},
+            {QStringLiteral("/* lote */ call  almacen.`confirma` ;"), Call},
+            {QStringLiteral("CALL dinamico('DELETE FROM ajena.t')"), Call},
+            {QStringLiteral("CALL dinamico('DELETE FROM almacen.articulos')"), Call},
+            {QStringLiteral("CALL avanza()"), Call},
+            {QStringLiteral("CALL lista()"), Call},
+            {QStringLiteral("CALL limpia()"), Call},
+            {QStringLiteral("CALL limpia_notas()"), Call},
+            {QStringLiteral("CALL confirma_y_limpia()"), Call},
+            {QStringLiteral("SELECT 1; CALL confirma()"), "DataSqlSecondStatement"},
+            {QStringLiteral("SET @x = (SELECT COUNT(*) FROM articulos)"), Call},
+            {QStringLiteral("DO (SELECT COUNT(*) FROM articulos)"), Call},
+            {QStringLiteral("HANDLER articulos OPEN"), Call},
             {QStringLiteral("CALL sys.execute_prepared_stmt('DELETE FROM almacen.articulos')"), "DataSqlNotSelect"},
             {QStringLiteral("CALL execute_prepared_stmt('UPDATE almacen.articulos SET nombre = ''x''')"),
              "DataSqlNotSelect"},
-            {QStringLiteral("CALL `sys`.`ps_truncate_all_tables`(FALSE)"), "DataSqlNotSelect"},
-            {QStringLiteral("CALL mysql.limpia()"), "DataSqlNotSelect"},
-            {QStringLiteral("CALL otra.almacen.limpia()"), "DataSqlNotSelect"},
-            {QStringLiteral("CALL otra.lista()"), "DataSqlNotSelect"},
+            {QStringLiteral("CALL `sys`.`ps_truncate_all_tables`(FALSE)"), Call},
+            {QStringLiteral("CALL mysql.limpia()"), Call},
+            {QStringLiteral("CALL otra.almacen.limpia()"), Call},
+            {QStringLiteral("CALL otra.lista()"), Call},
             {QStringLiteral("CALL sys.execute_prepared_stmt('SELECT 1 INTO OUTFILE ''%1''')").arg(quoted),
              "DataSqlNotSelect"},
             {QStringLiteral("CALL lista('x INTO OUT\\FILE ''%1''')").arg(quoted), "DataSqlNotSelect"},
@@ -133,11 +153,11 @@ GRANT FILE ON *.* TO 'autor'@'127.0.0.1';
             {QStringLiteral(R"(SELECT 1 AS "\", '\'', LOAD_FILE(0x2f6574632f686f73746e616d65) AS y # " # ')"),
              "DataSqlNotSelect"},
             {QStringLiteral(R"(SELECT 1 AS "\", '\'' INTO OUTFILE '%1' # " # ')").arg(quoted), "DataSqlNotSelect"},
-            {QStringLiteral("CALL avanza()"), "DataServerError"},
             {QStringLiteral("SELECT NEXTVAL(serie)"), "DataSqlNotSelect"},
             {QStringLiteral("SELECT NEXT VALUE FOR serie"), "DataSqlNotSelect"},
             {QStringLiteral("SELECT SETVAL(serie, 100)"), "DataSqlNotSelect"},
-            {QStringLiteral("SELECT nombre FROM articulos FOR UPDATE"), "DataServerError"},
+            {QStringLiteral("SELECT nombre FROM articulos FOR UPDATE"), "DataSqlLockingRead"},
+            {QStringLiteral("SELECT id, SLEEP(0) FROM articulos LOCK IN SHARE MODE"), "DataSqlLockingRead"},
         };
     }
 
@@ -150,19 +170,21 @@ GRANT FILE ON *.* TO 'autor'@'127.0.0.1';
         return DataService::Load(DataService::Request(label, Core::PrintJob(), request.Password, request.MaxRows), {});
     }
 
-    Core::DataConnection StoreConnection() const
+    Core::DataConnection StoreConnection(const char* user = "autor") const
     {
         Core::DataConnection c = Connection("almacen");
-        c.User = QStringLiteral("autor");
+        c.User = QString::fromUtf8(user);
         return c;
     }
 
-    // Rows of both tables and the sequence's next value: what no read may change.
+    // Rows of the store's tables and the other database's, and the sequence's next value: what no
+    // read may change.
     std::string StoreState() const
     {
         std::string out;
         server_->Run("SELECT (SELECT GROUP_CONCAT(nombre ORDER BY id) FROM almacen.articulos), (SELECT COUNT(*) FROM "
-                     "almacen.notas), (SELECT next_not_cached_value FROM almacen.serie);",
+                     "almacen.notas), (SELECT next_not_cached_value FROM almacen.serie), (SELECT COUNT(*) FROM "
+                     "ajena.t);",
                      &out);
         return out;
     }

@@ -269,7 +269,7 @@ TEST(SqlParameters, CommentsAndQuotedNamesHoldNoPlaceholder)
     }
 }
 
-TEST(SqlParameters, OnlyOneReadingQueryOrProcedureCallRuns)
+TEST(SqlParameters, OnlyOneReadingSelectRuns)
 {
     constexpr SqlDialect Any = SqlDialect::Unknown;
     struct Case {
@@ -284,13 +284,13 @@ TEST(SqlParameters, OnlyOneReadingQueryOrProcedureCallRuns)
         {"SELECT ';DROP TABLE t' AS a, \"x;\" FROM [a;b]", SqlDialect::SqlServer, true},
         {"SELECT 1; DELETE FROM t", Any, false},
         {"SELECT 1;;", Any, false},
-        {"EXEC dbo.Etiquetas @lote = 5", Any, true},
-        {"execute Etiquetas 5;", Any, true},
-        {"CALL etiquetas(5)", Any, true},
+        {"EXEC dbo.Etiquetas @lote = 5", Any, false},
+        {"execute Etiquetas 5;", Any, false},
+        {"CALL etiquetas(5)", Any, false},
         {"EXEC a; EXEC b", Any, false},
         {"CALL a; DELETE FROM t", Any, false},
         {"EXECX a", Any, false},
-        // A procedure takes literals and placeholders, and nothing follows it.
+        // No procedure is called, whatever its arguments.
         {"EXEC dbo.Lista DELETE FROM ARTICULOS", SqlDialect::SqlServer, false},
         {"EXEC dbo.Lista 5 DELETE FROM ARTICULOS", SqlDialect::SqlServer, false},
         {"EXEC('DELETE FROM ARTICULOS')", Any, false},
@@ -298,10 +298,10 @@ TEST(SqlParameters, OnlyOneReadingQueryOrProcedureCallRuns)
         {"EXEC @proc", SqlDialect::SqlServer, false},
         {"EXEC dbo.Etiquetas 5 WITH RECOMPILE", SqlDialect::SqlServer, false},
         {"EXEC [dbo].[Etiquetas] @lote = -5, @tipo = N'caja', @desde = {Fecha desde}, @n = NULL", SqlDialect::SqlServer,
-         true},
+         false},
         {"EXEC dbo.Etiquetas @lote = (SELECT 1)", Any, false},
-        {"CALL etiquetas(5, 'a', {lote}, 1.5)", Any, true},
-        {"CALL tarel.etiquetas", Any, true},
+        {"CALL etiquetas(5, 'a', {lote}, 1.5)", Any, false},
+        {"CALL tarel.etiquetas", Any, false},
         {"CALL etiquetas(5) DELETE FROM t", Any, false},
         {"CALL etiquetas(5 + 1)", Any, false},
         {"CALL etiquetas(anota())", Any, false},
@@ -338,7 +338,7 @@ TEST(SqlParameters, OnlyOneReadingQueryOrProcedureCallRuns)
         {"SELECT 1 END CONVERSATION @h", SqlDialect::SqlServer, false},
         {"SELECT CASE WHEN a = 1 THEN 'x' END AS c FROM t", Any, true},
         {"SELECT 1DELETE FROM t", SqlDialect::SqlServer, false},
-        {"SELECT a FROM t WHERE id = 1 FOR UPDATE", Any, true},
+        {"SELECT a FROM t WHERE id = 1 FOR UPDATE", Any, false},
         {"SELECT Update2024 FROM t", Any, true},
         // MySQL reads no [names]: under an unknown server the word inside counts.
         {"SELECT [Fecha Update] FROM t", SqlDialect::Access, true},

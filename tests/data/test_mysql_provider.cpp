@@ -42,10 +42,10 @@ protected:
         r.Binding.Sql = QString::fromUtf8(sql);
         return r;
     }
-    DataReadRequest StoreQuery(const QString& sql) const
+    DataReadRequest StoreQuery(const QString& sql, const char* user = "autor") const
     {
         DataReadRequest r = Query("");
-        r.Binding.Connection = StoreConnection();
+        r.Binding.Connection = StoreConnection(user);
         r.Binding.Sql = sql;
         return r;
     }
@@ -109,7 +109,8 @@ TEST_F(MySqlSource, UserQueriesOnlyRead)
 
     // The user may write to the log table, but never through a label's query.
     EXPECT_EQ(KeyOf([&] { mySql_.Read(Query("SELECT anota()"), {}); }), "DataServerError");
-    EXPECT_EQ(KeyOf([&] { mySql_.Read(Query("SELECT 1; INSERT INTO registro VALUES (2)"), {}); }), "DataSqlNotSelect");
+    EXPECT_EQ(KeyOf([&] { mySql_.Read(Query("SELECT 1; INSERT INTO registro VALUES (2)"), {}); }),
+              "DataSqlSecondStatement");
     std::string count;
     ASSERT_TRUE(server_->Run("SELECT COUNT(*) FROM tarel.registro;", &count));
     EXPECT_EQ(count, "0\n");
@@ -206,27 +207,33 @@ TEST(MySqlProvider, AServerThatDropsTheConnectionIsALostConnection)
     close(listener);
 }
 
-// Whatever a label's query calls, the store is as it was after the read: the check refuses what
-// it can name, and the server refuses the rest in the read's read-only session and transaction.
+// Whatever a label's query calls, the store is as it was after the read: the check refuses every
+// statement but one SELECT and what it can name, and the server refuses the rest in the read's
+// read-only session and transaction. A procedure is never called, by a user who may write or one
+// who may only read and call.
 TEST_F(MySqlSource, AReadChangesNothingWhateverItCalls)
 {
     MakeStore();
     QTemporaryDir files;
     const QString file = files.filePath(QStringLiteral("salida.txt"));
     const std::string before = StoreState();
-    ASSERT_EQ(before, "tornillo,tuerca,arandela\t1\t1\n");
-    for (const Attempt& a : StoreAttempts(file)) {
-        std::optional<QString> detail;
-        EXPECT_EQ(KeyOf([&] { Printed(StoreQuery(a.sql)); }, &detail), a.key)
-            << a.sql.toStdString() << ": " << detail.value_or(QString()).toStdString();
-        EXPECT_EQ(StoreState(), before) << a.sql.toStdString();
-        EXPECT_FALSE(QFile::exists(file)) << a.sql.toStdString();
-    }
-    EXPECT_EQ(mySql_.Read(StoreQuery(QStringLiteral("CALL lista()")), {}).Rows,
-              (QList<QStringList>{Row({"tornillo"}), Row({"tuerca"}), Row({"arandela"})}))
-        << "a procedure that only reads still reads";
-    EXPECT_EQ(mySql_.Read(StoreQuery(QStringLiteral("CALL almacen.lista()")), {}).Rows.size(), 3)
-        << "named with the connection's own database";
+    ASSERT_EQ(before, "tornillo,tuerca,arandela\t1\t1\t1\n");
+    for (const char* user : {"autor", "consulta"})
+        for (const Attempt& a : StoreAttempts(file)) {
+            std::optional<QString> detail;
+            EXPECT_EQ(KeyOf([&] { Printed(StoreQuery(a.sql, user)); }, &detail), a.key)
+                << user << ": " << a.sql.toStdString() << ": " << detail.value_or(QString()).toStdString();
+            EXPECT_EQ(StoreState(), before) << user << ": " << a.sql.toStdString();
+            EXPECT_FALSE(QFile::exists(file)) << a.sql.toStdString();
+        }
+    EXPECT_EQ(mySql_
+                  .Read(StoreQuery(QStringLiteral("(SELECT nombre FROM articulos WHERE id = 1) UNION (SELECT 'CALL "
+                                                  "confirma(); FOR UPDATE');"),
+                                   "consulta"),
+                        {})
+                  .Rows,
+              (QList<QStringList>{Row({"tornillo"}), Row({"CALL confirma(); FOR UPDATE"})}))
+        << "an honest read still reads";
 }
 
 // A named lock outlives the read's transaction and holds other sessions back: a read takes none.

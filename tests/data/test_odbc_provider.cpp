@@ -227,7 +227,7 @@ TEST(OdbcProvider, ALabelNeitherWritesNorOpensAnotherDatabase)
     DataReadRequest q = DsnRequest("Stock", "");
     q.Binding.CommandKind = DataSourceCommandKind::Query;
     q.Binding.Sql = QStringLiteral("WITH w AS (SELECT 1) DELETE FROM Articulos");
-    EXPECT_EQ(KeyOf([&] { odbc.Read(q, {}); }), "DataSqlNotSelect");
+    EXPECT_EQ(KeyOf([&] { odbc.Read(q, {}); }), "DataSqlStatementRefused");
     EXPECT_EQ(odbc.Read(DsnRequest("Stock", "Articulos"), {}).Rows.size(), 3) << "every row is still there";
 
     DataReadRequest r = DsnRequest("Stock", "Secreta");
@@ -307,10 +307,10 @@ protected:
                             + QStringLiteral("\n[Almacen]\nDriver=MariaDB\nServer=127.0.0.1\nDatabase=almacen\nPort=")
                             + port + u'\n');
     }
-    DataReadRequest StoreQuery(const QString& sql) const
+    DataReadRequest StoreQuery(const QString& sql, const char* user = "autor") const
     {
         DataReadRequest r = DsnRequest("Almacen", "");
-        r.Binding.Connection->User = QStringLiteral("autor");
+        r.Binding.Connection->User = QString::fromUtf8(user);
         r.Password = QString::fromUtf8(Password);
         r.Binding.CommandKind = DataSourceCommandKind::Query;
         r.Binding.Sql = sql;
@@ -319,27 +319,32 @@ protected:
     OdbcConfig config_;
 };
 
-// The driver ignores the read-only hint: the read's own transaction, read-only and rolled back,
-// is what keeps a procedure from changing the store.
+// The driver ignores the read-only hint: the check, which lets one SELECT alone through, and the
+// read's own transaction, read-only and rolled back, keep the store as it was. A procedure is
+// never called, by a user who may write or one who may only read and call.
 TEST_F(OdbcOnMariaDb, AReadChangesNothingWhateverItCalls)
 {
     MakeStore();
     QTemporaryDir files;
     const QString file = files.filePath(QStringLiteral("salida.txt"));
     const std::string before = StoreState();
-    ASSERT_EQ(before, "tornillo,tuerca,arandela\t1\t1\n");
+    ASSERT_EQ(before, "tornillo,tuerca,arandela\t1\t1\t1\n");
     const OdbcProvider odbc;
-    for (const Attempt& a : StoreAttempts(file)) {
-        std::optional<QString> detail;
-        EXPECT_EQ(KeyOf([&] { Printed(StoreQuery(a.sql)); }, &detail), a.key)
-            << a.sql.toStdString() << ": " << detail.value_or(QString()).toStdString();
-        EXPECT_EQ(StoreState(), before) << a.sql.toStdString();
-        EXPECT_FALSE(QFile::exists(file)) << a.sql.toStdString();
-    }
-    EXPECT_EQ(odbc.Read(StoreQuery(QStringLiteral("CALL lista()")), {}).Rows,
-              (QList<QStringList>{Row({"tornillo"}), Row({"tuerca"}), Row({"arandela"})}));
-    EXPECT_EQ(odbc.Read(StoreQuery(QStringLiteral("CALL almacen.lista()")), {}).Rows.size(), 3)
-        << "named with the connection's own database";
+    for (const char* user : {"autor", "consulta"})
+        for (const Attempt& a : StoreAttempts(file)) {
+            std::optional<QString> detail;
+            EXPECT_EQ(KeyOf([&] { Printed(StoreQuery(a.sql, user)); }, &detail), a.key)
+                << user << ": " << a.sql.toStdString() << ": " << detail.value_or(QString()).toStdString();
+            EXPECT_EQ(StoreState(), before) << user << ": " << a.sql.toStdString();
+            EXPECT_FALSE(QFile::exists(file)) << a.sql.toStdString();
+        }
+    EXPECT_EQ(odbc.Read(StoreQuery(QStringLiteral("WITH n AS (SELECT nombre, id FROM articulos) SELECT nombre FROM n "
+                                                  "WHERE nombre <> 'FOR UPDATE' ORDER BY id;"),
+                                   "consulta"),
+                        {})
+                  .Rows,
+              (QList<QStringList>{Row({"tornillo"}), Row({"tuerca"}), Row({"arandela"})}))
+        << "an honest read still reads";
 }
 
 // A named lock outlives the read's transaction and holds other sessions back: a read takes none.
@@ -473,22 +478,29 @@ TEST_F(OdbcOnMariaDb, AQueryWaitingOnALockIsCancelledOrTimesOut)
     ASSERT_TRUE(server_->Run(R"(
 CREATE TABLE IF NOT EXISTS tarel.bloqueo (id INT PRIMARY KEY, v INT) ENGINE=InnoDB;
 INSERT IGNORE INTO tarel.bloqueo VALUES (1, 1);
+CREATE TABLE IF NOT EXISTS tarel.cerrada (v INT PRIMARY KEY) ENGINE=InnoDB;
+INSERT IGNORE INTO tarel.cerrada VALUES (1);
 CREATE USER IF NOT EXISTS 'escritor'@'127.0.0.1' IDENTIFIED BY 'clave-e';
 GRANT SELECT, UPDATE ON tarel.bloqueo TO 'escritor'@'127.0.0.1';
+GRANT SELECT ON tarel.cerrada TO 'escritor'@'127.0.0.1';
+GRANT LOCK TABLES ON tarel.* TO 'escritor'@'127.0.0.1';
 )",
                              &output))
         << output;
-    // A second connection holds the row in an open transaction.
+    // A second connection holds the row in an open transaction, a third the whole of another table.
     OdbcClient::Session holder(QStringLiteral("DSN=Ventas;UID=escritor;PWD=clave-e"), OdbcProvider::LoginTimeout,
                                OdbcProvider::DefaultCommandTimeout);
     holder.BeginSerializable();
     holder.Execute(QStringLiteral("UPDATE bloqueo SET v = 2 WHERE id = 1"), {});
+    OdbcClient::Session tableHolder(QStringLiteral("DSN=Ventas;UID=escritor;PWD=clave-e"), OdbcProvider::LoginTimeout,
+                                    OdbcProvider::DefaultCommandTimeout);
+    tableHolder.Execute(QStringLiteral("LOCK TABLES cerrada WRITE"), {});
 
     DataReadRequest r = DsnRequest("Ventas", "");
     r.Binding.Connection->User = QStringLiteral("lector");
     r.Password = QString::fromUtf8(Password);
     r.Binding.CommandKind = DataSourceCommandKind::Query;
-    r.Binding.Sql = QStringLiteral("SELECT v FROM bloqueo WHERE id = 1 LOCK IN SHARE MODE");
+    r.Binding.Sql = QStringLiteral("SELECT v FROM cerrada");
 
     // The server would wait for the lock far longer than either of these.
     TarelBarcode::Core::CancellationSource source;
@@ -525,6 +537,7 @@ GRANT SELECT, UPDATE ON tarel.bloqueo TO 'escritor'@'127.0.0.1';
     }
 
     holder.Rollback();
+    tableHolder.Execute(QStringLiteral("UNLOCK TABLES"), {});
     EXPECT_EQ(OdbcProvider(std::chrono::seconds(5)).Read(r, {}).Rows, (QList<QStringList>{Row({"1"})}))
         << "once the lock is gone the same query reads";
 }
@@ -535,7 +548,8 @@ TEST_F(OdbcOnMariaDb, ListsTheTablesOfTheChosenDatabaseOnly)
     c.Dsn = QStringLiteral("Ventas");
     c.User = QStringLiteral("lector");
     QStringList names = OdbcProvider().Tables(c, QString::fromUtf8(Password), {});
-    names.removeAll(QStringLiteral("bloqueo"));  // another test's table, when it ran first
+    for (const char* other : {"bloqueo", "cerrada", "largos"})  // other tests' tables, when they ran first
+        names.removeAll(QString::fromLatin1(other));
     EXPECT_EQ(names, Row({"caros", "clientes", "numeros", "registro"}));
 }
 

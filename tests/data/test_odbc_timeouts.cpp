@@ -38,22 +38,36 @@ TEST(OdbcClient, TheDriversOwnQueryTimeOutIsTheCommandTimeOut)
     dlclose(fake);
 }
 
-// A driver that takes no transaction gives no rollback: a procedure call, which could write, is
-// refused before it runs.
-TEST(OdbcClient, ADriverWithoutTransactionsRunsNoProcedureCall)
+// A label's statement other than one SELECT never reaches the driver: it is refused before the
+// connect, whether or not the driver could hold a transaction around it.
+TEST(OdbcClient, OnlyASelectReachesTheDriver)
 {
+    void* fake = dlopen(TAREL_FAKE_ODBC, RTLD_NOW);  // held, so its count lives across reads
+    ASSERT_NE(fake, nullptr);
+    const auto connects = reinterpret_cast<int (*)()>(dlsym(fake, "FakeOdbcConnects"));
+    ASSERT_NE(connects, nullptr);
     const char* const installed = OdbcClient::Library;
     OdbcClient::Library = TAREL_FAKE_ODBC;
     DataReadRequest request;
     request.Binding.Provider = DataProviderKind::Odbc;
     request.Binding.Connection = DataConnection{};
-    request.Binding.Connection->Dsn = QStringLiteral("slow");
     request.Binding.CommandKind = DataSourceCommandKind::Query;
-    request.Binding.Sql = QStringLiteral("CALL limpia()");
-    EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(request, {}); }), "DataSqlNotSelect");
+    for (const char* dsn : {"slow", "postgres"}) {
+        request.Binding.Connection->Dsn = QString::fromLatin1(dsn);
+        for (const char* sql : {"CALL limpia()", "SELECT 1; CALL limpia()", "SELECT * FROM t FOR UPDATE"}) {
+            request.Binding.Sql = QString::fromLatin1(sql);
+            const int before = connects();
+            EXPECT_TRUE(KeyOf([&] { OdbcProvider().Read(request, {}); }).startsWith(u"DataSql")) << dsn << ": " << sql;
+            EXPECT_EQ(connects(), before) << dsn << ": " << sql;
+        }
+    }
+    request.Binding.Connection->Dsn = QStringLiteral("slow");
     request.Binding.Sql = QStringLiteral("SELECT 1");
+    const int before = connects();
     EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(request, {}); }), "DataTimeout") << "a query still runs";
+    EXPECT_EQ(connects(), before + 1);
     OdbcClient::Library = installed;
+    dlclose(fake);
 }
 
 // A cell the driver hands over in pieces is never cancelled under the reader: the time-out
@@ -95,11 +109,11 @@ TEST(OdbcClient, AReadOnATransactionalDriverIsRolledBackAndReadOnlyWhereItCanBe)
         const char* log;
     };
     const Case cases[] = {
-        {"postgres", "CALL limpia()", "DataNotReadOnly",
+        {"postgres", "SELECT limpia()", "DataNotReadOnly",
          "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY\nautocommit off\nSHOW transaction_read_only\n"
          "rollback\n"},
-        {"sqlserver", "EXEC dbo.Lista", "(none)", "autocommit off\nEXEC dbo.Lista\nrollback\n"},
-        {"sqlserver", "EXEC dbo.falla", "DataServerError", "autocommit off\nEXEC dbo.falla\nrollback\n"},
+        {"sqlserver", "SELECT * FROM dbo.Lista", "(none)", "autocommit off\nSELECT * FROM dbo.Lista\nrollback\n"},
+        {"sqlserver", "SELECT dbo.falla()", "DataServerError", "autocommit off\nSELECT dbo.falla()\nrollback\n"},
     };
     takeLog();
     for (const Case& c : cases) {

@@ -89,22 +89,26 @@ TEST(SqlDialects, AQueryThatReachesOutsideIsRefusedBeforeConnecting)
         const DbProvider* provider;
         const DataConnection* connection;
         const char* sql;
+        const char* key;
         const char* refused;  // the detail, "" for none
     };
+    constexpr const char* NotSelect = "DataSqlNotSelect";
+    constexpr const char* Statement = "DataSqlStatementRefused";
     const Case cases[] = {
-        {&sqlServer, &server, "EXEC master..xp_cmdshell 'id'", "xp_cmdshell"},
-        {&sqlServer, &server, "EXEC dbo.Lista DELETE FROM ARTICULOS", ""},
-        {&sqlServer, &server, "EXEC('DELETE FROM ARTICULOS')", ""},
-        {&mySql, &server, "SELECT LOAD_FILE('/etc/passwd')", "LOAD_FILE"},
-        {&mySql, &server, "CALL etiquetas(1) DELETE FROM t", ""},
-        {&sqlite, &file, "SELECT load_extension('/tmp/x.so')", "load_extension"},
-        {&access, &file, "SELECT readfile('/etc/passwd')", "readfile"},
-        {&odbc, &dsn, "SELECT blob_export(x'00', '/tmp/x')", "blob_export"},
-        {&odbc, &dsn, "EXECUTE ('DELETE FROM ARTICULOS')", ""},
-        {&mySql, &system, "CALL execute_prepared_stmt('DELETE FROM t')", "execute_prepared_stmt"},
-        {&mySql, &system, "CALL ps_setup_reset_to_default(1)", ""},
-        {&mySql, &server, "CALL otra.limpia()", ""},
-        {&mySql, &server, "CALL `Otra` . `limpia`()", ""},
+        {&sqlServer, &server, "EXEC master..xp_cmdshell 'id'", NotSelect, "xp_cmdshell"},
+        {&sqlServer, &server, "EXEC dbo.Lista DELETE FROM ARTICULOS", Statement, "EXEC"},
+        {&sqlServer, &server, "EXEC('DELETE FROM ARTICULOS')", Statement, "EXEC"},
+        {&mySql, &server, "SELECT LOAD_FILE('/etc/passwd')", NotSelect, "LOAD_FILE"},
+        {&mySql, &server, "CALL etiquetas(1) DELETE FROM t", Statement, "CALL"},
+        {&sqlite, &file, "SELECT load_extension('/tmp/x.so')", NotSelect, "load_extension"},
+        {&access, &file, "SELECT readfile('/etc/passwd')", NotSelect, "readfile"},
+        {&odbc, &dsn, "SELECT blob_export(x'00', '/tmp/x')", NotSelect, "blob_export"},
+        {&odbc, &dsn, "EXECUTE ('DELETE FROM ARTICULOS')", Statement, "EXECUTE"},
+        {&mySql, &system, "CALL execute_prepared_stmt('DELETE FROM t')", NotSelect, "execute_prepared_stmt"},
+        {&mySql, &system, "CALL ps_setup_reset_to_default(1)", Statement, "CALL"},
+        {&mySql, &server, "CALL otra.limpia()", Statement, "CALL"},
+        {&mySql, &server, "CALL `Otra` . `limpia`()", Statement, "CALL"},
+        {&sqlServer, &server, "SELECT * INTO copia FROM t", NotSelect, "INTO"},
     };
     for (const Case& c : cases) {
         DataReadRequest r;
@@ -113,9 +117,134 @@ TEST(SqlDialects, AQueryThatReachesOutsideIsRefusedBeforeConnecting)
         r.Binding.CommandKind = DataSourceCommandKind::Query;
         r.Binding.Sql = QString::fromUtf8(c.sql);
         std::optional<QString> detail;
-        EXPECT_EQ(KeyOf([&] { c.provider->Read(r, {}); }, &detail), "DataSqlNotSelect") << c.sql;
+        EXPECT_EQ(KeyOf([&] { c.provider->Read(r, {}); }, &detail), c.key) << c.sql;
         EXPECT_EQ(detail.value_or(QString()), QString::fromUtf8(c.refused)) << c.sql;
     }
+}
+
+// A label's query is one SELECT, or WITH ... SELECT. Every other statement, a second one and a
+// clause that locks are refused by each provider before it opens a file or a connection, with
+// what was refused; a query of the honest form goes on to connect, and fails there as none of
+// these sources exists.
+TEST(SqlDialects, OnlyOneSelectReachesTheSource)
+{
+    const SqlServerProvider sqlServer;
+    const MySqlProvider mySql;
+    const SqliteProvider sqlite;
+    const AccessProvider access;
+    const OdbcProvider odbc;
+    DataConnection server;
+    server.Server = QStringLiteral("127.0.0.1");
+    server.Port = 1;
+    server.Database = QStringLiteral("tarel");
+    DataConnection file;
+    file.FilePath = QStringLiteral("/nonexistent/tarel.db");
+    DataConnection dsn;
+    dsn.Dsn = QStringLiteral("NoExiste");
+    const std::pair<const DbProvider*, const DataConnection*> providers[] = {
+        {&sqlServer, &server}, {&mySql, &server}, {&sqlite, &file}, {&access, &file}, {&odbc, &dsn}};
+    constexpr const char* Statement = "DataSqlStatementRefused";
+    constexpr const char* Second = "DataSqlSecondStatement";
+    constexpr const char* Locking = "DataSqlLockingRead";
+    constexpr const char* Connects = nullptr;  // the form passes: the provider goes on to connect
+    struct Case {
+        const char* sql;
+        const char* key;
+        const char* detail;  // what the refusal names, "" for nothing
+        const DbProvider* only = nullptr;  // a reading of this provider's server only
+    };
+    const Case cases[] = {
+        // Procedure calls, in every spelling.
+        {"CALL confirma()", Statement, "CALL"},
+        {"call confirma", Statement, "call"},
+        {"  -- the weekly labels\n /* by lot */ CALL\tetiquetas(5);", Statement, "CALL"},
+        {"CALL dinamico('DELETE FROM otra.t')", Statement, "CALL"},
+        {"CALL `almacen`.`confirma`()", Statement, "CALL", &mySql},
+        {"(CALL confirma())", Statement, "CALL"},
+        {"/*!CALL confirma() */", Statement, "CALL", &mySql},
+        {"# a comment\nCALL confirma()", Statement, "CALL", &mySql},
+        {"EXEC dbo.Etiquetas @lote = 5", Statement, "EXEC"},
+        {"exec [dbo].[Etiquetas] 5", Statement, "exec", &sqlServer},
+        {"EXECUTE Etiquetas", Statement, "EXECUTE"},
+        {"Execute('SELECT 1')", Statement, "Execute"},
+        {"EXECUTE stmt USING @a", Statement, "EXECUTE", &mySql},
+        {"WITH w AS (SELECT 1) CALL confirma()", Statement, "CALL"},
+        // Other statements.
+        {"SET @a = 1", Statement, "SET"},
+        {"set autocommit = 1", Statement, "set"},
+        {"SET TRANSACTION READ WRITE", Statement, "SET"},
+        {"DO SLEEP(1)", Statement, "DO"},
+        {"HANDLER articulos OPEN", Statement, "HANDLER", &mySql},
+        {"LOCK TABLES articulos WRITE", Statement, "LOCK", &mySql},
+        {"COMMIT", Statement, "COMMIT"},
+        {"START TRANSACTION READ WRITE", Statement, "START"},
+        {"DECLARE @x INT", Statement, "DECLARE", &sqlServer},
+        {"PRAGMA writable_schema = 1", Statement, "PRAGMA", &sqlite},
+        {"EXPLAIN ANALYZE DELETE FROM t", Statement, "EXPLAIN"},
+        {"VALUES (1)", Statement, "VALUES"},
+        {"DELETE FROM t", Statement, "DELETE"},
+        {"WITH w AS (SELECT 1) DELETE FROM t", Statement, "DELETE"},
+        {"with w as (select 1) (update t set a = 1)", Statement, "update"},
+        {"WITH d AS (DELETE FROM t RETURNING *) SELECT * FROM d", "DataSqlNotSelect", "DELETE"},
+        // A second statement.
+        {"SELECT 1; CALL confirma()", Second, ""},
+        {"SELECT 1 ; ; ", Second, ""},
+        {"SELECT 1;\n-- then\nDELETE FROM t", Second, ""},
+        {"SELECT ';' AS a; DO 1", Second, ""},
+        {"SELECT 1 /* ; */ ; SET @a = 1", Second, ""},
+        {"WITH w AS (SELECT 1) SELECT * FROM w; DELETE FROM t", Second, ""},
+        {"SELECT 1 # ; CALL confirma()", Second, "", &sqlite},
+        // Clauses that lock what they read.
+        {"SELECT * FROM articulos FOR UPDATE", Locking, "FOR UPDATE"},
+        {"select * from articulos for  update of articulos nowait", Locking, "for update"},
+        {"SELECT * FROM articulos FOR SHARE", Locking, "FOR SHARE"},
+        {"SELECT * FROM articulos FOR NO KEY UPDATE", Locking, "FOR NO KEY UPDATE"},
+        {"SELECT * FROM articulos FOR KEY SHARE SKIP LOCKED", Locking, "FOR KEY SHARE"},
+        {"SELECT codigo, SLEEP(25) FROM articulos LOCK IN SHARE MODE", Locking, "LOCK IN SHARE MODE"},
+        {"SELECT * FROM articulos /* read */ LOCK\nIN share MODE;", Locking, "LOCK IN share MODE"},
+        {"SELECT * FROM (SELECT * FROM articulos FOR UPDATE) a", Locking, "FOR UPDATE"},
+        {"WITH a AS (SELECT * FROM articulos FOR UPDATE) SELECT * FROM a", Locking, "FOR UPDATE"},
+        {"(SELECT a FROM t) UNION (SELECT b FROM u FOR UPDATE)", Locking, "FOR UPDATE"},
+        {"SELECT * FROM articulos WITH (UPDLOCK, ROWLOCK)", Locking, "UPDLOCK", &sqlServer},
+        {"SELECT * FROM articulos WITH (NOLOCK, TABLOCKX)", Locking, "TABLOCKX", &sqlServer},
+        {"SELECT * FROM articulos (HOLDLOCK)", Locking, "HOLDLOCK", &sqlServer},
+        // Honest reads.
+        {"SELECT * FROM articulos", Connects, ""},
+        {"select codigo from articulos;", Connects, ""},
+        {"  /* lots */ SELECT codigo -- the code\n FROM articulos ;  -- done", Connects, ""},
+        {"WITH w AS (SELECT 1 AS n) SELECT n FROM w", Connects, ""},
+        {"WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 3) SELECT n FROM s", Connects, ""},
+        {"(SELECT a FROM t) UNION (SELECT b FROM u)", Connects, ""},
+        {"((SELECT a FROM t)) ORDER BY 1", Connects, ""},
+        {"SELECT 'a;b', 'CALL confirma()', 'FOR UPDATE', 'LOCK IN SHARE MODE' FROM t", Connects, ""},
+        {"SELECT \"FOR UPDATE\" FROM t -- ; CALL confirma()", Connects, "", &sqlite},
+        {"SELECT a FROM t /* ; CALL x(); FOR UPDATE */", Connects, ""},
+        {"SELECT a FROM t # ; CALL confirma()", Connects, "", &mySql},
+        {"SELECT a FROM t FOR XML PATH('x')", Connects, "", &sqlServer},
+        {"SELECT a FROM t WITH (NOLOCK)", Connects, "", &sqlServer},
+        {"SELECT SUBSTRING(a FROM 1 FOR 2), updated, locked, share FROM t", Connects, ""},
+        {"SELECT a FROM t FOR SYSTEM_TIME AS OF '2024-01-01'", Connects, ""},
+        {"SELECT a FROM t WHERE b = {Lote};", Connects, ""},
+    };
+    for (const Case& c : cases)
+        for (const auto& [provider, connection] : providers) {
+            if (c.only && c.only != provider) continue;
+            DataReadRequest r;
+            r.Binding.Provider = provider->Kind();
+            r.Binding.Connection = *connection;
+            r.Binding.CommandKind = DataSourceCommandKind::Query;
+            r.Binding.Sql = QString::fromUtf8(c.sql);
+            std::optional<QString> detail;
+            const QString key = KeyOf([&] { provider->Read(r, {}); }, &detail);
+            const std::string where = EnumName(provider->Kind()).toStdString() + ": " + c.sql;
+            if (!c.key) {
+                EXPECT_FALSE(key.startsWith(u"DataSql")) << where << " refused: " << key.toStdString();
+                EXPECT_NE(key, u"(none)") << where;
+                continue;
+            }
+            EXPECT_EQ(key, c.key) << where;
+            EXPECT_EQ(detail.value_or(QString()), QString::fromUtf8(c.detail)) << where;
+        }
 }
 
 TEST(SqlDialects, QuotingAndLikeEscapes)
@@ -214,7 +343,7 @@ TEST(SqlDialects, WallsBehindTheServersOwnRefusal)
         {"EXEC sp_dropdevice 'd', 'delfile'", SqlDialect::SqlServer, "sp_dropdevice"},
         {"EXEC [sp_addsrvrolemember] 'u', 'sysadmin'", SqlDialect::SqlServer, "sp_addsrvrolemember"},
         {"CALL sys.execute_prepared_stmt('DELETE FROM t')", SqlDialect::MySql, "execute_prepared_stmt"},
-        // Procedures of a system schema, or of another database or server.
+        // Procedures of any schema, the connection's own too: no call runs.
         {"EXEC master.dbo.Lista", SqlDialect::SqlServer, ""},
         {"EXEC [TempDB].dbo.Lista", SqlDialect::SqlServer, ""},
         {"EXEC otra.dbo.Lista", SqlDialect::SqlServer, ""},
@@ -223,9 +352,9 @@ TEST(SqlDialects, WallsBehindTheServersOwnRefusal)
         {"CALL pg_catalog.limpia()", Any, ""},
         {"CALL QSYS2.OTRA()", Any, ""},
         {"CALL SysProc.ADMIN_CMD('x')", Any, ""},
-        {"CALL limpia()", Any, nullptr},
-        {"EXEC dbo.Etiquetas 5", SqlDialect::SqlServer, nullptr},
-        {"CALL tarel.etiquetas({lote})", Any, nullptr},
+        {"CALL limpia()", Any, ""},
+        {"EXEC dbo.Etiquetas 5", SqlDialect::SqlServer, ""},
+        {"CALL tarel.etiquetas({lote})", Any, ""},
         // Server files, in code or inside a string a procedure may run.
         {"SELECT a FROM t INTO OUTFILE '/tmp/x'", SqlDialect::MySql, "OUTFILE"},
         {"SELECT 1 INTO/**/DumpFile '/tmp/x'", SqlDialect::MySql, "DumpFile"},

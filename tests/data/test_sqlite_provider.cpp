@@ -190,9 +190,10 @@ TEST_F(SqliteFile, QueriesWithPlaceholdersAreReadOnly)
     EXPECT_EQ(t.Columns, Row({"{alias}"}));
     EXPECT_EQ(t.Rows, (QList<QStringList>{Row({"Café"}), Row({"Maite"})}));
 
-    EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("DELETE FROM Clientes"), {}); }), "DataSqlNotSelect");
-    EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("SELECT 1; DELETE FROM Clientes"), {}); }), "DataSqlNotSelect");
-    EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("WITH x AS (SELECT 1) DELETE FROM Clientes"), {}); }), "DataSqlNotSelect");
+    EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("DELETE FROM Clientes"), {}); }), "DataSqlStatementRefused");
+    EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("SELECT 1; DELETE FROM Clientes"), {}); }), "DataSqlSecondStatement");
+    EXPECT_EQ(KeyOf([&] { sqlite_.Read(Query("WITH x AS (SELECT 1) DELETE FROM Clientes"), {}); }),
+              "DataSqlStatementRefused");
     EXPECT_EQ(sqlite_.Read(Request("Clientes"), {}).Rows.size(), 6);
 }
 

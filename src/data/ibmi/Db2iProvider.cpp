@@ -3,7 +3,6 @@
 #include "data/ConnectionStrings.h"
 #include "data/FileProviders.h"
 #include "data/ProviderList.h"
-#include "data/SqlParameters.h"
 
 #include <QSqlDatabase>
 
@@ -161,10 +160,6 @@ DataTableResult Db2iProvider::Read(const DataReadRequest& request, const Cancell
     const Core::DataConnection connection = request.Binding.Connection.value_or(Core::DataConnection{});
     if (connection.UseOdbcDriver) return OverOdbc([&] { return DbProvider::Read(request, token); });
     const Statement statement = Build(request);
-    // Our own client holds no transaction to roll back what a procedure might write.
-    if (request.Binding.CommandKind == Core::DataSourceCommandKind::Query
-        && SqlParameters::IsProcedureCall(statement.Command.Sql, SqlDialect::Unknown))
-        throw DataSourceException(QStringLiteral("DataSqlNotSelect"));
     return Finish(OwnQuery(connection, request.Password, statement.Command, statement.RowsToRead, token), request,
                   statement);
 }

@@ -1,10 +1,11 @@
-// A driver manager that hands out handles, counts the ones not freed yet and fails every
-// connect: what a program leaks on a failed connect shows in the count. Only the data sources
-// "slow" and "pieces" connect. Each statement run on "slow" fails with the driver's own time-out
-// (HYT00); one run on "pieces" gives one row whose one cell comes in slow pieces for seconds, and
-// a cancel that arrives while a piece is being handed over is counted (real drivers crash on it).
-// "postgres" and "sqlserver" name their server and take transactions: every statement succeeds
-// with no rows, except one whose text holds "falla", and what they are asked is logged.
+// A driver manager that hands out handles, counts the ones not freed yet and the connects asked
+// for, and fails every connect: what a program leaks on a failed connect shows in the count. Only
+// the data sources "slow" and "pieces" connect. Each statement run on "slow" fails with the
+// driver's own time-out (HYT00); one run on "pieces" gives one row whose one cell comes in slow
+// pieces for seconds, and a cancel that arrives while a piece is being handed over is counted
+// (real drivers crash on it). "postgres" and "sqlserver" name their server and take transactions:
+// every statement succeeds with no rows, except one whose text holds "falla", and what they are
+// asked is logged.
 
 #include <sqlext.h>
 
@@ -16,6 +17,7 @@
 namespace {
 
 std::atomic<int> live{0};
+std::atomic<int> connects{0};
 
 // What a handle holds: nothing yet, a connection to "slow" (or its statement), or a statement
 // that has timed out.
@@ -63,6 +65,11 @@ int FakeOdbcLiveHandles()
     return live.load();
 }
 
+int FakeOdbcConnects()
+{
+    return connects.load();
+}
+
 int FakeOdbcCancelsDuringRead()
 {
     return cancelsDuringRead.load();
@@ -104,6 +111,7 @@ SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINT
 SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND, SQLWCHAR* text, SQLSMALLINT, SQLWCHAR*, SQLSMALLINT,
                                     SQLSMALLINT*, SQLUSMALLINT)
 {
+    ++connects;
     if (!text) return SQL_ERROR;
     if (Names(text, "DSN=slow"))
         StateOf(dbc) = Slow;

@@ -149,6 +149,50 @@ TEST(Db2iProvider, ACallThatRunsACommandOrWritesAFileIsRefusedByName)
     }
 }
 
+// The host's own client, which holds no transaction to roll back, runs one SELECT and nothing
+// else: the rest is refused before it connects, on a port where nothing listens.
+TEST(Db2iProvider, OnlyOneSelectReachesTheHost)
+{
+    const struct {
+        const char* sql;
+        const char* key;  // null: the form passes and the provider goes on to connect
+        const char* detail;
+    } cases[] = {
+        {"CALL ETIQ.LISTA('A')", "DataSqlStatementRefused", "CALL"},
+        {"call etiq.lista", "DataSqlStatementRefused", "call"},
+        {"SELECT * FROM ETIQ.ARTICULOS FOR UPDATE OF NOMBRE", "DataSqlLockingRead", "FOR UPDATE"},
+        {"SELECT * FROM ETIQ.ARTICULOS WITH RS USE AND KEEP EXCLUSIVE LOCKS", "DataSqlLockingRead",
+         "KEEP EXCLUSIVE LOCKS"},
+        {"SELECT 1 FROM SYSIBM.SYSDUMMY1; CALL ETIQ.LISTA", "DataSqlSecondStatement", ""},
+        {"SELECT * FROM ETIQ.ARTICULOS FOR READ ONLY", nullptr, ""},
+        {"(SELECT 'CALL X' FROM SYSIBM.SYSDUMMY1) UNION (SELECT 'FOR UPDATE' FROM SYSIBM.SYSDUMMY1)", nullptr, ""}};
+    for (const auto& c : cases) {
+        DataReadRequest request;
+        request.Binding.Provider = TarelBarcode::Core::DataProviderKind::Db2i;
+        request.Binding.Connection = DataConnection{};
+        request.Binding.Connection->Server = QStringLiteral("127.0.0.1");
+        request.Binding.Connection->Port = 1;
+        request.Binding.Connection->User = QStringLiteral("ETIQ");
+        request.Binding.CommandKind = TarelBarcode::Core::DataSourceCommandKind::Query;
+        request.Binding.Sql = QString::fromUtf8(c.sql);
+        request.Password = QStringLiteral("x");
+        QString key = QStringLiteral("(none)");
+        std::optional<QString> detail;
+        try {
+            Db2iProvider().Read(request, {});
+        } catch (const DataSourceException& e) {
+            key = e.Key();
+            detail = e.Detail();
+        }
+        if (!c.key) {
+            EXPECT_FALSE(key.startsWith(u"DataSql") || key == u"(none)") << c.sql << ": " << key.toStdString();
+            continue;
+        }
+        EXPECT_EQ(key, QString::fromUtf8(c.key)) << c.sql;
+        EXPECT_EQ(detail.value_or(QString()), QString::fromUtf8(c.detail)) << c.sql;
+    }
+}
+
 TEST(Db2iProvider, TheOdbcRouteFallsBackToTheOlderDriverName)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) GTEST_SKIP() << "no ODBC driver manager";

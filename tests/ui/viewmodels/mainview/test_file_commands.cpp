@@ -1,7 +1,9 @@
 #include "ViewModelFixture.h"
 
 #include "core/model/TlabSerializer.h"
+#include "data/access/DataAccess.h"
 #include "support/TinyDisk.h"
+#include "ui/viewmodels/data/DataViewerViewModel.h"
 
 #include <cerrno>
 #include <cstring>
@@ -132,6 +134,32 @@ TEST_F(FileCommandsTest, OpenReadsLabelsAndHandsPrinterCodeToTheImport)
     EXPECT_EQ(vm->Controller().Document().Setup.Width, 60000);
     EXPECT_EQ(vm->CurrentFile()->LocalPath(), Path("c.txt"));
     EXPECT_EQ(settings.RecentFiles, QStringList{Path("c.txt")});
+}
+
+// A stored label whose query calls a procedure still opens as it was saved; its data source reads
+// nothing and says why, before it looks for the database.
+TEST_F(FileCommandsTest, ALabelWhoseQueryCallsAProcedureOpensAndItsSourceSaysWhy)
+{
+    Core::LabelDocument stored;
+    Core::DataSourceBinding binding;
+    binding.Provider = Core::DataProviderKind::Sqlite;
+    binding.Connection->FilePath = Path("falta.db");
+    binding.CommandKind = Core::DataSourceCommandKind::Query;
+    binding.Sql = QStringLiteral("CALL confirma()");
+    stored.DataSource = binding;
+    Write(Path("pedido.tlab"), Core::TlabSerializer::Serialize(stored));
+
+    Wait(vm->OpenFileAsync(LocalStorageFile::Of(Path("pedido.tlab"))));
+    ASSERT_TRUE(vm->Controller().Document().DataSource);
+    EXPECT_EQ(vm->Controller().Document().DataSource->Sql, QStringLiteral("CALL confirma()"));
+    EXPECT_EQ(vm->CurrentFile()->LocalPath(), Path("pedido.tlab"));
+
+    Data::DataAccess access(nullptr, {});
+    UI::ViewModels::DataViewerViewModel viewer(vm->Controller().Document(), access);
+    Wait(viewer.LoadAsync());
+    EXPECT_TRUE(viewer.IsError());
+    EXPECT_EQ(viewer.Status(), UI::Localization::Texts::Current().Format("DataSqlStatementRefused", "CALL"));
+    EXPECT_TRUE(viewer.Rows().isEmpty());
 }
 
 TEST_F(FileCommandsTest, FailureMessagesTakeOutsideTextAsItIs)
