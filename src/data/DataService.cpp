@@ -302,6 +302,11 @@ int32_t DataService::CopiesOf(const QString& text)
     return static_cast<int32_t>(number->ToInt64Clamped(0, MaxCopiesPerRecord));
 }
 
+int32_t DataService::FixedCopiesOf(const DataSourceBinding& binding)
+{
+    return std::clamp(binding.Copies, 1, MaxCopiesPerRecord);
+}
+
 std::vector<PrintRecord> DataService::ToRecords(const DataSourceBinding& binding, const DataTableResult& table,
                                                 const std::vector<int32_t>& rowIndexes, int32_t labelCount)
 {
@@ -390,7 +395,7 @@ void DataService::FillRecords(const DataSourceBinding& binding, const DataTableR
         const int32_t i = rows[r];
         PrintRecord& record = records[r];
         record.Copies = binding.CopiesMode == DataCopiesMode::FromField ? CopiesOf(table.Rows.Cell(i, quantity))
-                                                                        : std::max(1, binding.Copies);
+                                                                        : FixedCopiesOf(binding);
         if (!SameKeys(record.Fields, keys)) record.Fields = shape;
         table.Rows.CellViews(i, cells.data(), width);
         auto cell = cellOfKey.begin();

@@ -47,6 +47,8 @@ public:
     static QString Cell(const QStringList& row, int32_t index);
     // Labels from a quantity field: the whole part of a positive number, at most 100000; else 0.
     static int32_t CopiesOf(const QString& text);
+    // Labels of every record with fixed copies: 1 to 100000, as a quantity field gives.
+    static int32_t FixedCopiesOf(const Core::DataSourceBinding& binding);
     static std::vector<Core::PrintRecord> ToRecords(const Core::DataSourceBinding& binding,
                                                     const DataTableResult& table,
                                                     const std::vector<int32_t>& rowIndexes, int32_t labelCount);

@@ -114,7 +114,9 @@ public:
 
     void Parse(const QByteArray& bytes)
     {
-        constexpr qsizetype piece = qsizetype(1) << 26;  // expat counts in int
+        // Expat copies what it is given into a buffer of its own: given in pieces, it holds one piece
+        // instead of a second copy of the part.
+        constexpr qsizetype piece = qsizetype(1) << 20;
         qsizetype at = 0;
         do {
             const qsizetype length = std::min(piece, bytes.size() - at);
@@ -341,9 +343,14 @@ QStringList ExcelProvider::SharedStrings(ZipArchive& archive, qint64 memoryBudge
     QStringList strings;
     const QString part = QStringLiteral("xl/sharedStrings.xml");
     if (!archive.Contains(part)) return strings;
+    // The part is held whole while it is read: it counts from the start, and one past the budget
+    // is refused before it is inflated.
+    const qint64 partBytes = std::max<qint64>(archive.SizeOf(part), 0);
+    if (partBytes > memoryBudget) FileProviders::TooLarge(partBytes);
     // Each item's text runs, phonetic readings left out. The items count as the cells count them
     // (CellStore::SetShared), the list's own room too, from the first: millions of empty items
-    // take a few bytes each in the part.
+    // take a few bytes each in the part. An item counts as its text arrives, with the room its
+    // characters will take, so no text past the budget is ever held.
     struct Handler {
         Handler(QStringList& strings, qint64 budget, qint64 partBytes)
             : Strings(strings),
@@ -375,22 +382,32 @@ QStringList ExcelProvider::SharedStrings(ZipArchive& archive, qint64 memoryBudge
             if (InText > 0)
                 --InText;
             else if (Is(name, "si")) {
+                Check(2 * qint64(Item.size()) + qint64(sizeof(QString)));
                 Strings.append(QString::fromUtf8(Item.data(), qsizetype(Item.size())));
                 Characters += Strings.back().capacity();
                 InItem = false;
-                const qint64 used =
-                    qint64(Strings.capacity()) * qint64(sizeof(QString)) + 2 * Characters + qint64(Item.capacity());
-                if (used > Budget) {
-                    const qint64 parsed = std::max<qint64>(Parsed ? Parsed() : PartBytes, 1);
-                    const double share = double(std::max(PartBytes, parsed)) / double(parsed);
-                    FileProviders::TooLarge(qint64(std::min(double(used) * share, 9e18)));
-                }
+                Check(0);
             } else if (Is(name, "rPh"))
                 --Phonetic;
         }
         void Text(const char* text, int length)
         {
-            if (InText > 0 && Phonetic == 0) Item.append(text, size_t(length));
+            if (InText == 0 || Phonetic != 0) return;
+            // The room the item grows to (doubling), and its characters to come (at most one a byte).
+            const qint64 item = qint64(Item.size()) + length, room = qint64(Item.capacity());
+            Check((item <= room ? 0 : std::max(2 * room, item) - room) + 2 * item);
+            Item.append(text, size_t(length));
+        }
+        // Past the budget with what is held and what is about to be, the whole part's need is
+        // judged from the share parsed so far.
+        void Check(qint64 coming) const
+        {
+            const qint64 strings = qint64(Strings.capacity()) * qint64(sizeof(QString)) + 2 * Characters
+                + qint64(Item.capacity()) + coming;
+            if (PartBytes + strings <= Budget) return;
+            const qint64 parsed = std::max<qint64>(Parsed ? Parsed() : PartBytes, 1);
+            const double share = double(std::max(PartBytes, parsed)) / double(parsed);
+            FileProviders::TooLarge(PartBytes + qint64(std::min(double(strings) * share, 9e18)));
         }
     };
     const QByteArray bytes = ReadPart(archive, part);

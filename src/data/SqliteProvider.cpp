@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 namespace TarelBarcode::Data {
 
@@ -49,6 +50,102 @@ int StopWhenFired(void* watch)
     return static_cast<const DbProvider::ReadWatch*>(watch)->Fired() ? 1 : 0;
 }
 
+// printf and format answer NULL, not "string or blob too big", when their text would pass the
+// length limit, so a cut value would read as an empty cell. Each call runs the built-in on a private
+// in-memory connection under the same limit; a NULL from a format that is not NULL is asked again
+// with one more character in front, which only an empty text survives.
+class SizedPrintf {
+public:
+    SizedPrintf()
+    {
+        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+        }
+    }
+    ~SizedPrintf()
+    {
+        for (auto& [key, statement] : statements_) sqlite3_finalize(statement);
+        sqlite3_close(db_);
+    }
+    SizedPrintf(const SizedPrintf&) = delete;
+    SizedPrintf& operator=(const SizedPrintf&) = delete;
+
+    static void Call(sqlite3_context* context, int argc, sqlite3_value** argv)
+    {
+        static_cast<SizedPrintf*>(sqlite3_user_data(context))->Run(context, argc, argv);
+    }
+    static void Destroy(void* self) { delete static_cast<SizedPrintf*>(self); }
+
+private:
+    void Run(sqlite3_context* context, int argc, sqlite3_value** argv)
+    {
+        const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1);
+        sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, limit);
+        if (Answer(context, argc, argv, false) || argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+        // An output of exactly the limit grows by the one character.
+        sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, limit < INT32_MAX ? limit + 1 : limit);
+        Answer(context, argc, argv, true);
+    }
+
+    // Runs the built-in; true once the context has its answer (a value that is not NULL, or
+    // an error). The probe answers only with an error.
+    bool Answer(sqlite3_context* context, int argc, sqlite3_value** argv, bool probe)
+    {
+        sqlite3_stmt* statement = Statement(argc, probe);
+        if (!statement) {
+            sqlite3_result_error(context, db_ ? sqlite3_errmsg(db_) : "out of memory", -1);
+            return true;
+        }
+        int rc = SQLITE_OK;
+        for (int i = 0; i < argc && rc == SQLITE_OK; ++i) rc = sqlite3_bind_value(statement, i + 1, argv[i]);
+        if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+        bool answered = true;
+        if (rc != SQLITE_ROW) {
+            if (rc == SQLITE_TOOBIG || sqlite3_errcode(db_) == SQLITE_TOOBIG)
+                sqlite3_result_error_toobig(context);
+            else
+                sqlite3_result_error(context, sqlite3_errmsg(db_), -1);
+        } else if (sqlite3_column_type(statement, 0) != SQLITE_NULL) {
+            if (!probe) sqlite3_result_value(context, sqlite3_column_value(statement, 0));
+            answered = !probe;
+        } else if (probe) {
+            sqlite3_result_error_toobig(context);
+        } else {
+            answered = false;
+        }
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return answered;
+    }
+
+    sqlite3_stmt* Statement(int argc, bool probe)
+    {
+        if (!db_) return nullptr;
+        const int key = argc * 2 + (probe ? 1 : 0);
+        if (const auto it = statements_.find(key); it != statements_.end()) return it->second;
+        QByteArray sql = "SELECT printf(";
+        for (int i = 1; i <= argc; ++i) sql += (i > 1 ? ", ?" : probe ? "'x' || ?" : "?") + QByteArray::number(i);
+        sql += ')';
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) return nullptr;
+        statements_.emplace(key, statement);
+        return statement;
+    }
+
+    sqlite3* db_ = nullptr;
+    std::map<int, sqlite3_stmt*> statements_;
+};
+
+void RegisterSizedPrintf(sqlite3* h)
+{
+    for (const char* name : {"printf", "format"}) {
+        auto* function = new SizedPrintf();
+        sqlite3_create_function_v2(h, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, function, &SizedPrintf::Call,
+                                   nullptr, nullptr, &SizedPrintf::Destroy);
+    }
+}
+
 }  // namespace
 
 void SqliteProvider::Prepare(QSqlDatabase& db, bool userSql, const ReadWatch& watch) const
@@ -64,6 +161,7 @@ void SqliteProvider::Prepare(QSqlDatabase& db, bool userSql, const ReadWatch& wa
     // copies on its way there (SQLite's, the driver's, the hex digits, the text, the row's).
     const qint64 longest = std::clamp<qint64>(memoryBudget_ / 12, 1, INT32_MAX);
     if (longest < sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1)) sqlite3_limit(h, SQLITE_LIMIT_LENGTH, int(longest));
+    RegisterSizedPrintf(h);
     if (userSql) return;  // a user's query keeps SQLite's usual reading
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);

@@ -88,6 +88,12 @@ bool ZipArchive::Contains(const QString& name) const
     return entries_.contains(Key(name));
 }
 
+qint64 ZipArchive::SizeOf(const QString& name) const
+{
+    const auto it = entries_.constFind(Key(name));
+    return it == entries_.constEnd() ? -1 : qint64(it->Size);
+}
+
 QByteArray ZipArchive::Read(const QString& name)
 {
     const auto it = entries_.constFind(Key(name));

@@ -32,6 +32,8 @@ public:
 
     // Names ignore letter case, as package part names do.
     bool Contains(const QString& name) const;
+    // The inflated size the directory gives for the entry, which Read holds to; -1 without it.
+    qint64 SizeOf(const QString& name) const;
     // The entry's bytes, checked against its CRC; Error when it can't be read or breaks a cap.
     QByteArray Read(const QString& name);
 

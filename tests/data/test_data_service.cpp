@@ -147,6 +147,8 @@ TEST(DataService, RecordsOfAPrint)
     b.CopiesMode = DataCopiesMode::Fixed;
     b.Copies = 0;
     EXPECT_EQ(DataService::ToRecords(b, t, {0}, 1)[0].Copies, 1);
+    b.Copies = 1000000000;  // a stored label's own number, capped as a quantity field is
+    EXPECT_EQ(DataService::ToRecords(b, t, {0}, 1)[0].Copies, 100000);
 }
 
 // A stream writes each slice's records over those of a slice before: what was there before must

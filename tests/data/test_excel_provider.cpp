@@ -3,6 +3,8 @@
 #include "DataTestSupport.h"
 #include "ZipWriter.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace TarelBarcode::Core;
@@ -44,6 +46,23 @@ QString WriteZip(const QTemporaryDir& dir, const char* name, const std::vector<Z
     const QString path = dir.filePath(QString::fromUtf8(name));
     WriteFile(path, MakeZip(entries));
     return path;
+}
+
+// The process's peak resident bytes since the last reset; -1 where the system can't tell.
+qint64 PeakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Sets the peak to what the process holds now.
+bool ResetPeakResidentBytes()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 }  // namespace
@@ -328,6 +347,41 @@ TEST(ExcelProvider, SheetsBeyondTheMemoryBudgetAreRefused)
                       {QStringLiteral("xl/sharedStrings.xml"), "<sst>" + item.repeated(t.count) + "</sst>"}});
         EXPECT_EQ(KeyOf([&] { ExcelProvider(4 << 20).Read(RequestFor(texts, std::nullopt, false), {}); }), t.expected)
             << t.count << " texts of " << t.length;
+    }
+}
+
+// Shared strings are refused as they are counted, with the part that holds them: what the read
+// holds never grows far past the budget, however long the texts and however small the file.
+TEST(ExcelProvider, SharedStringsStopAtTheBudgetBeforeTheyAreHeld)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr qint64 budget = qint64(16) << 20;
+    const struct {
+        const char* name;
+        int count, length;
+    } cases[] = {
+        {"100 texts of a million characters: the part alone is past the budget", 100, 1000000},
+        {"one text whose characters would pass what the part leaves", 1, 12000000},
+        {"six texts of a million characters: the part and its texts", 6, 1000000},
+    };
+    for (const auto& c : cases) {
+        QString path;
+        {
+            const QByteArray item = "<si><t>" + QByteArray(c.length, 'x') + "</t></si>";
+            path = WriteZip(dir, "largos.xlsx",
+                            {{QStringLiteral("xl/_rels/workbook.xml.rels"), Rels},
+                             {QStringLiteral("xl/workbook.xml"), Workbook(R"(<sheet name="Hoja" r:id="rId1"/>)")},
+                             {QStringLiteral("xl/worksheets/sheet1.xml"), Sheet("")},
+                             {QStringLiteral("xl/sharedStrings.xml"), "<sst>" + item.repeated(c.count) + "</sst>"}});
+        }
+        EXPECT_LT(QFileInfo(path).size(), 200000) << c.name;
+        const bool measured = ResetPeakResidentBytes();
+        const qint64 before = PeakResidentBytes();
+        EXPECT_EQ(KeyOf([&] { ExcelProvider(budget).Read(RequestFor(path, std::nullopt, false), {}); }),
+                  "DataFileTooLarge")
+            << c.name;
+        if (measured && before > 0) EXPECT_LT(PeakResidentBytes() - before, budget + (4 << 20)) << c.name;
     }
 }
 

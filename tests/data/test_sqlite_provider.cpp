@@ -285,7 +285,8 @@ TEST_F(SqliteFile, AReadHoldsNoMoreThanTheMemoryBudget)
     AddViews(path_,
              {"CREATE VIEW Enorme AS SELECT zeroblob(200000000) AS x",
               "CREATE VIEW Muchas AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
-              "5000) SELECT n, printf('%.*c', 500, 'x') AS t FROM c"});
+              "5000) SELECT n, printf('%.*c', 500, 'x') AS t FROM c",
+              "CREATE VIEW Relleno AS SELECT format('%.*c', 400000, 'x') AS x"});
     const SqliteProvider small(2 << 20);
     struct Case {
         const char* name;
@@ -298,6 +299,10 @@ TEST_F(SqliteFile, AReadHoldsNoMoreThanTheMemoryBudget)
         {"a view of one huge blob", Request("Enorme"), "DataFileTooLarge"},
         {"many rows", Query("SELECT * FROM Muchas", 10000), "DataFileTooLarge"},
         {"a view of many rows", Request("Muchas", 10000), "DataFileTooLarge"},
+        // printf and format answer NULL past the length limit instead of failing
+        {"a text printf makes past the length limit", Query("SELECT printf('%.*c', 400000, 'x') AS x"),
+         "DataFileTooLarge"},
+        {"a view of such a text from format", Request("Relleno"), "DataFileTooLarge"},
         {"what fits", Query("SELECT n, zeroblob(1000) FROM Muchas WHERE n <= 100", 10000), "(none)"},
     };
     for (const Case& c : cases) {
@@ -307,6 +312,17 @@ TEST_F(SqliteFile, AReadHoldsNoMoreThanTheMemoryBudget)
             EXPECT_TRUE(detail.value_or(QString()).endsWith(u" MB")) << detail.value_or(QString()).toStdString();
         }
     }
+
+    // What fits is printf's own answer, its NULLs included.
+    const DataTableResult fits = small.Read(
+        Query("SELECT printf('%.*c', 1000, 'x') AS a, printf('') AS b, printf(NULL) AS c, format('%s|%d', t, n) "
+              "AS d FROM Muchas WHERE n <= 2"),
+        {});
+    ASSERT_EQ(fits.Rows.size(), 2);
+    EXPECT_EQ(Column(fits, 0), QStringList(2, QString(1000, u'x')));
+    EXPECT_EQ(Column(fits, 1), Row({"", ""}));
+    EXPECT_EQ(Column(fits, 2), Row({"", ""}));
+    EXPECT_EQ(Column(fits, 3), (QStringList{QString(500, u'x') + "|1", QString(500, u'x') + "|2"}));
 }
 
 // An endless statement stops at the time-out or at the caller's cancel, in the query or in a

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <new>
 #include <thread>
 #include <utility>
@@ -202,10 +203,11 @@ std::pair<LabelDocument, PrintJob> JobCompiler::Expand(const LabelDocument& docu
     return {std::move(expanded), job.With(std::move(change))};
 }
 
-int32_t JobCompiler::PrintedLabels(const LabelDocument& document, const PrintJob& job)
+int64_t JobCompiler::PrintedLabels(const LabelDocument& document, const PrintJob& job)
 {
-    return SaturatedCount(int64_t{RecordCompiler::TotalLabels(document, job)} * Clamped(job.Copies())
-                          * Clamped(job.Sets()));
+    const int64_t labels = RecordCompiler::TotalLabels(document, job);
+    const int64_t times = int64_t{Clamped(job.Copies())} * Clamped(job.Sets());
+    return labels > std::numeric_limits<int64_t>::max() / times ? std::numeric_limits<int64_t>::max() : labels * times;
 }
 
 CompileResult JobCompiler::CompileOnce(const IPrinterLanguage& language, const LabelDocument& document,
@@ -258,9 +260,9 @@ PrintJob JobCompiler::RowsJob(const LabelDocument& document, const PrintJob& job
 int32_t JobCompiler::Pages(const LabelDocument& document, const PrintJob& job)
 {
     const int32_t cells = PrintLayout::CellsPerPage(document.Setup);
-    if (cells == 1) return RecordCompiler::TotalLabels(document, job);
+    if (cells == 1) return SaturatedCount(RecordCompiler::TotalLabels(document, job));
     if (IsConsecutive(document, job)) return SaturatedCount(Rows(RecordCompiler::TotalLabels(document, job), cells));
-    return RecordCompiler::TotalLabels(document, RowsJob(document, job));
+    return SaturatedCount(RecordCompiler::TotalLabels(document, RowsJob(document, job)));
 }
 
 std::optional<RecordCompiler::LabelInJob> JobCompiler::CellLabel(const LabelDocument& document, const PrintJob& job,

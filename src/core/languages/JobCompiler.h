@@ -17,8 +17,8 @@ public:
                                  const CompileOptions& options = {});
     // The document and job with identical copies applied (counters repeat instead).
     static std::pair<LabelDocument, PrintJob> Expand(const LabelDocument& document, const PrintJob& job);
-    // Labels the job prints, copies and sets included; saturates at 32 bits.
-    static int32_t PrintedLabels(const LabelDocument& document, const PrintJob& job);
+    // Labels the job prints, copies and sets included.
+    static int64_t PrintedLabels(const LabelDocument& document, const PrintJob& job);
     // Pages (rows of a roll, sheets, or single labels) the job fills.
     static int32_t Pages(const LabelDocument& document, const PrintJob& job);
     static std::optional<RecordCompiler::LabelInJob> CellLabel(const LabelDocument& document, const PrintJob& job,

@@ -375,12 +375,12 @@ const PrintRecord* RecordCompiler::LabelWalk::RecordAt(int64_t index)
     return &(*job_.Records())[next_ - 1];
 }
 
-int32_t RecordCompiler::TotalLabels(const LabelDocument& document, const PrintJob& job)
+int64_t RecordCompiler::TotalLabels(const LabelDocument& document, const PrintJob& job)
 {
     if (!IsRecordJob(document, job)) return std::max(job.Quantity(), 1);
     int64_t total = 0;
     for (const auto& r : *job.Records()) total += std::max(r.Copies, 0);
-    return SaturatedCount(total);
+    return total;
 }
 
 int64_t RecordCompiler::NextStart(const CounterVariable& counter, const LabelDocument& document, const PrintJob& job)

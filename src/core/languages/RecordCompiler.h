@@ -36,8 +36,7 @@ public:
                                  const CompileOptions& options = {});
     // None when the index is outside the job.
     static std::optional<LabelInJob> LabelAt(const LabelDocument& document, const PrintJob& job, int64_t index);
-    // Saturates at the largest 32-bit count.
-    static int32_t TotalLabels(const LabelDocument& document, const PrintJob& job);
+    static int64_t TotalLabels(const LabelDocument& document, const PrintJob& job);
     // The counter's start for the job after this one.
     static int64_t NextStart(const CounterVariable& counter, const LabelDocument& document, const PrintJob& job);
 

@@ -11,6 +11,8 @@ namespace {
 
 using CommandText::N;
 
+constexpr int32_t MaxTextDots = 32'000;
+
 QString Quoted(const QString& text)
 {
     return u'"' + TsplCompiler::Escape(text) + u'"';
@@ -99,9 +101,15 @@ bool TsplCompiler::WriteText(Context& c, const TextField& f) const
     if (t.Alignment == TextAlignment::Justify) return false;
     if (t.Alignment != TextAlignment::Left && f.Orientation != FieldOrientation::Normal) return false;
 
-    const int32_t heightMultiplier = std::max(SaturateToInt32(t.Font.SizePoints), 1);
-    const int32_t widthMultiplier =
+    const int32_t designedHeight = std::max(SaturateToInt32(t.Font.SizePoints), 1);
+    const int32_t designedWidth =
         std::max(SaturateToInt32(t.Font.SizePoints * std::clamp(t.WidthScale, 50, 200) / 100.0), 1);
+    // Points, at most as tall as the largest printer-font text ZPL takes.
+    const int32_t most = std::max(static_cast<int32_t>(int64_t{MaxTextDots} * 72 / std::max(c.Dpi, 1)), 1);
+    const int32_t heightMultiplier = std::min(designedHeight, most);
+    const int32_t widthMultiplier = std::min(designedWidth, most);
+    if (heightMultiplier != designedHeight || widthMultiplier != designedWidth)
+        c.Warn(WarningCode::TextSizeApproximated, &t, N(heightMultiplier));
     const int64_t step = int64_t{f.HeightDots} + c.Dots(t.LineSpacing);
     const DotPoint origin = ClockwiseOrigin(f.Box, f.Orientation);
 

@@ -232,7 +232,7 @@ CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob
     if (counters.empty() || quantity == 1) {
         Context c(document, job, options);
         WriteHeader(c);
-        WriteFormat(c, page, 0, N(quantity));
+        EachFormat(quantity, quantity, [&](int32_t first, int64_t labels) { WriteFormat(c, page, first, N(labels)); });
         return c.Result();
     }
 
@@ -249,9 +249,8 @@ CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob
     Context c(document, job, options);
     for (const auto* counter : counters) c.Warn(WarningCode::CounterByComputer, nullptr, counter->Name);
     WriteHeader(c);
-    const int64_t batch = CompileTools::CounterBatch(counters);
-    for (int64_t start = 0; start < quantity; start += batch)
-        WriteFormat(c, page, static_cast<int32_t>(start), N(std::min<int64_t>(batch, quantity - start)));
+    EachFormat(quantity, CompileTools::CounterBatch(counters),
+               [&](int32_t first, int64_t labels) { WriteFormat(c, page, first, N(labels)); });
     return c.Result();
 }
 
@@ -375,8 +374,12 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
 
     const QString value = c.Resolve(&t, t.Source);
     if (CompileTools::HasRightToLeft(value)) return WriteGraphic(c, t, WarningCode::GraphicRightToLeft);
-    const int32_t h = std::max(c.Dots(SaturateToInt32(t.Font.SizePoints * 25400.0 / 72.0)), 1);
-    const int32_t w = std::max(SaturateToInt32(static_cast<double>(h) * std::clamp(t.WidthScale, 50, 200) / 100.0), 1);
+    const int32_t designed = std::max(c.Dots(SaturateToInt32(t.Font.SizePoints * 25400.0 / 72.0)), 1);
+    const int32_t designedWidth =
+        std::max(SaturateToInt32(static_cast<double>(designed) * std::clamp(t.WidthScale, 50, 200) / 100.0), 1);
+    const int32_t h = std::clamp(designed, MinFontDots, MaxFontDots);
+    const int32_t w = std::clamp(designedWidth, MinFontDots, MaxFontDots);
+    if (h != designed || w != designedWidth) c.Warn(WarningCode::TextSizeApproximated, &t, N(h));
     const DotBox box = c.BoxOf(t, *orientation);
 
     const bool inverse = t.Inverse && t.Width >= 1 && t.Height >= 1;

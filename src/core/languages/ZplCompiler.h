@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,23 @@ public:
     std::shared_ptr<const RecordTemplate> TemplateFor(const LabelDocument& document, const PrintJob& pass,
                                                       const CompileOptions& options) const override;
     const PrinterTalk* Talk() const override;  // status, host commands and stored formats
+
+    // The most labels one ^PQ takes; more go in several formats.
+    static constexpr int64_t MaxQuantity = 99'999'999;
+    // What ^A takes for a height or width, in dots.
+    static constexpr int32_t MinFontDots = 10, MaxFontDots = 32'000;
+    // Calls write(first label, labels) for each format of the quantity: as many labels as one ^PQ
+    // takes, none across two batches of labels with the same values.
+    template <typename Write>
+    static void EachFormat(int64_t quantity, int64_t batch, Write&& write)
+    {
+        batch = std::max<int64_t>(batch, 1);
+        for (int64_t start = 0; start < quantity; start += batch) {
+            const int64_t count = std::min(batch, quantity - start);
+            for (int64_t done = 0; done < count; done += MaxQuantity)
+                write(static_cast<int32_t>(start + done), std::min(MaxQuantity, count - done));
+        }
+    }
 
     // What the passes of one job share: the page, its counters, the set-up and every object
     // without a variable behind it, as written by the first pass.

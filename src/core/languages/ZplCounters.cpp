@@ -51,6 +51,8 @@ std::optional<QString> ZplCompiler::NativeCounterProblem(const LabelDocument& do
                                                          const std::vector<const CounterVariable*>& counters,
                                                          int32_t quantity)
 {
+    // The printer counts within one format only.
+    if (quantity > MaxQuantity) return QStringLiteral("quantity");
     for (const auto* c : counters)
         if (RepetitionOf(*c) != RepetitionOf(*counters.front())) return QStringLiteral("repetition");
     for (const auto* c : counters) {
@@ -147,19 +149,19 @@ ZplCompiler::BuildStored(const LabelDocument& document, const PrintJob& job, con
         return QStringLiteral("^XA\n^XF") + path + QStringLiteral("^FS\n") + c->RecallFields + QStringLiteral("^PQ")
             + quantityText + QStringLiteral("\n^XZ\n");
     };
-    if (counters.empty() || quantity == 1 || printerCounting) {
+    if (printerCounting) {
         recall += block(QuantityText(quantity, counters, printerCounting));
     } else {
-        const int64_t batch = CompileTools::CounterBatch(counters);
-        for (int64_t start = 0; start < quantity; start += batch) {
-            if (start > 0) {
+        const int64_t batch = counters.empty() ? quantity : CompileTools::CounterBatch(counters);
+        EachFormat(quantity, batch, [&](int32_t first, int64_t labels) {
+            if (first > 0 && !counters.empty()) {
                 // Only to refill the recall fields with this label's values.
                 c->Output.clear();
-                c->LabelIndex = static_cast<int32_t>(start);
+                c->LabelIndex = first;
                 WriteObjects(*c, page);
             }
-            recall += block(N(std::min<int64_t>(batch, quantity - start)));
-        }
+            recall += block(N(labels));
+        });
     }
     c->Output.clear();
     c->Recall = recall;

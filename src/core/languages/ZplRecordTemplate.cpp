@@ -85,6 +85,7 @@ std::shared_ptr<const RecordTemplate> ZplCompiler::TemplateFor(const LabelDocume
     Parts* parts = PartsFor(document, pass, options);
     // Counters and tags change the code from label to label beyond a value's place.
     if (!parts || !pass.Fields() || document.Rfid.Enabled || !parts->Counters.empty()) return nullptr;
+    if (std::max(pass.Quantity(), 1) > MaxQuantity) return nullptr;  // several formats
     std::vector<Context::ValueSlot> marks;
     const QString copies = QString::number(std::max(pass.Quantity(), 1));
     std::unique_ptr<Context> made;
@@ -132,6 +133,8 @@ std::shared_ptr<const RecordTemplate> ZplCompiler::TemplateFor(const LabelDocume
             if (!fill.Field) return nullptr;
             fill.Takes = TakesOf(slot.Kind);
             marked.push_back(slot.Source);
+        } else {
+            fill.MostCopies = MaxQuantity;
         }
         pieces.push_back(code.mid(at, slot.From - at));
         fills.push_back(fill);

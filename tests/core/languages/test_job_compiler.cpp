@@ -113,14 +113,16 @@ TEST(JobCompiler, CountsClampAndSaturate)
     struct Case {
         const char* name;
         int32_t quantity, copies, sets;
-        int32_t printed;
+        int64_t printed;
         int32_t expandedQuantity;
     };
     const Case cases[] = {
         {"copies 0 counts as 1", 2, 0, 3, 6, 2},
         {"copies 20000 count as 9999", 1, 20000, 1, 9999, 9999},
         {"negative quantity and sets", -4, 2, -1, 2, 2},
-        {"huge jobs saturate instead of wrapping", 2147483647, 9999, 9999, 2147483647, 2147483647},
+        {"3,000,000,000 labels are counted as they are", 300000, 100, 100, 3000000000, 30000000},
+        {"huge jobs count past 32 bits, the expanded quantity saturates", 2147483647, 9999, 9999,
+         int64_t{2147483647} * 9999 * 9999, 2147483647},
     };
     const LabelDocument d;
     for (const auto& c : cases) {

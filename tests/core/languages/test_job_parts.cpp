@@ -372,6 +372,36 @@ TEST_F(SharedParts, TemplateLabelsPrintWhatTheirCompilesPrint)
     }
 }
 
+// A record of more copies than one ^PQ takes is no template's label: its formats are those of
+// its own compile, before or after the template was cut.
+TEST_F(SharedParts, ZplRecordsOfMoreCopiesThanPqTakesSplitIntoFormats)
+{
+    const LabelDocument label = FieldLabel([](LabelDocument& d) { BoundText(d, 8000); });
+    const ZplCompiler zpl;
+    for (const std::vector<int32_t>& copies : {std::vector{2, 150000000, 3}, std::vector{150000000, 2}}) {
+        PrintJobSettings s;
+        s.Records.emplace();
+        for (const int32_t n : copies) {
+            PrintRecord r;
+            r.Fields[QStringLiteral("Codigo")] = QStringLiteral("C%1").arg(n);
+            r.Copies = n;
+            s.Records->push_back(std::move(r));
+        }
+        CompileOptions shared = options;
+        shared.Parts = std::make_shared<JobParts>(label);
+        const CompileResult written = RecordCompiler::Compile(zpl, label, Job(s), shared);
+        QStringList quantities;
+        for (const auto& line : written.Text.split(u'\n'))
+            if (line.startsWith(QStringLiteral("^PQ"))) quantities << line.mid(3);
+        QStringList expected;
+        for (const int32_t n : copies)
+            expected << (n > 99999999 ? QStringList{"99999999", QString::number(n - 99999999)}
+                                      : QStringList{QString::number(n)});
+        EXPECT_EQ(quantities, expected) << copies.front();
+        EXPECT_EQ(written.Text.count(QStringLiteral("C150000000^FS")), 2) << copies.front();
+    }
+}
+
 // The line languages write records from their template too: for each of them and each label
 // kind, the job prints byte for byte what one compile per record prints, whatever the values hold
 // and however many copies a record asks for.

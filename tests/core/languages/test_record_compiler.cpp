@@ -162,10 +162,10 @@ TEST_F(RecordCompilerTest, RecordsWithoutADataSourceAreAPlainJob)
     EXPECT_EQ(RecordCompiler::NextStart(*counter, d, job), 8);
 }
 
-TEST_F(RecordCompilerTest, HugeRecordCountsSaturate)
+TEST_F(RecordCompilerTest, HugeRecordCountsCountPast32Bits)
 {
     const PrintJob job = RecordJob({Record("a", 2147483647), Record("b", 2147483647)});
-    EXPECT_EQ(RecordCompiler::TotalLabels(d, job), 2147483647);
+    EXPECT_EQ(RecordCompiler::TotalLabels(d, job), int64_t{2147483647} * 2);
     EXPECT_EQ(RecordCompiler::TotalLabels(d, Quantity(-5)), 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 using namespace TarelBarcode::Core;
@@ -147,6 +148,8 @@ TEST(Tspl, Text)
              t.WidthScale = 10;
          },
          Lines({"TEXT 8,16,\"0\",0,1,1,\"Hola\""})},
+        {"a size past the largest text prints at the largest", [](TextObject& t) { t.Font.SizePoints = 100000; },
+         Lines({"TEXT 8,16,\"0\",0,11349,11349,\"Hola\""})},
         {"turned centred text is a graphic",
          [](TextObject& t) {
              t.Alignment = TextAlignment::Center;
@@ -160,7 +163,12 @@ TEST(Tspl, Text)
         auto& t = Add<TextObject>(d, 1000, 2000, 40000, 10000);
         t.Source = ValueSource::Fixed(QStringLiteral("Hola"));
         c.set(t);
-        EXPECT_EQ(TsplBody(tspl.Compile(d, Job(), options).Text), c.body) << c.name;
+        const CompileResult r = tspl.Compile(d, Job(), options);
+        EXPECT_EQ(TsplBody(r.Text), c.body) << c.name;
+        const bool approximated = std::any_of(r.Warnings.begin(), r.Warnings.end(), [](const PrintWarning& w) {
+            return w.Code == WarningCode::TextSizeApproximated;
+        });
+        EXPECT_EQ(approximated, QString::fromUtf8(c.name).startsWith(u"a size past")) << c.name;
     }
 }
 

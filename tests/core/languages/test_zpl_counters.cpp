@@ -149,6 +149,49 @@ TEST(ZplCounters, ComputerBatchesCarryTheirOwnValues)
     EXPECT_EQ(values.join(u' '), QStringLiteral("8 1 8 1 9 1 9 2 10 2 10 2"));
 }
 
+// ^PQ takes at most 99,999,999 labels: more go in several formats, a counter's values with them.
+TEST(ZplCounters, AQuantityPastWhatPqTakesGoesInSeveralFormats)
+{
+    // The ^PQ quantities and the first text of each format.
+    const auto formats = [](const QString& text) {
+        QStringList out;
+        for (const auto& line : text.split(u'\n')) {
+            if (line.startsWith(QStringLiteral("^PQ"))) out << line.mid(3);
+            if (line.startsWith(QStringLiteral("^FO")) || line.startsWith(QStringLiteral("^FN")))
+                out << line.section(QStringLiteral("^FD"), 1).chopped(3);
+        }
+        return out.join(u' ');
+    };
+    struct Case {
+        const char* name;
+        std::function<void(LabelDocument&)> build;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a fixed text",
+         [](LabelDocument& d) { Add<TextObject>(d, 0, 0, 40000, 5000).Source = ValueSource::Fixed("x"); },
+         "x 99999999 x 99999999 x 50000002"},
+        {"a counter the printer could count within one format",
+         [](LabelDocument& d) {
+             Counter(d, QStringLiteral("N"), 1, 100000000);
+             Text(d, QStringLiteral("N"));
+         },
+         "1 99999999 1 1 2 99999999 2 1 3 50000000"},
+        {"a stored format",
+         [](LabelDocument& d) {
+             d.Storage.Enabled = true;
+             Add<TextObject>(d, 0, 0, 40000, 5000).Source = ValueSource::Fixed("x");
+         },
+         "x 99999999 99999999 50000002"},
+    };
+    for (const Case& c : cases) {
+        LabelDocument d;
+        c.build(d);
+        const CompileResult r = Compile(d, Quantity(250000000));
+        EXPECT_EQ(formats(r.Text), c.expected) << c.name;
+    }
+}
+
 TEST(ZplStorage, StoredPath)
 {
     struct Case {

@@ -122,10 +122,25 @@ TEST_F(ZplText, SizeScaleAndSpacing)
     t.Font.SizePoints = 20;  // 7056 um, 56 dots
     t.WidthScale = 500;  // clamped to 200
     t.LineSpacing = 1000;
-    EXPECT_EQ(Body(Compile(d).Text), QStringLiteral("^FO8,16^A0N,56,112^FB320,2,8,L^FDx\\&y^FS\n"));
-    t.Font.SizePoints = 0;
-    t.WidthScale = 10;  // clamped to 50, at least 1 dot
-    EXPECT_TRUE(Body(Compile(d).Text).startsWith(QStringLiteral("^FO8,16^A0N,1,1^FB")));
+    CompileResult r = Compile(d);
+    EXPECT_EQ(Body(r.Text), QStringLiteral("^FO8,16^A0N,56,112^FB320,2,8,L^FDx\\&y^FS\n"));
+    EXPECT_FALSE(Has(r, WarningCode::TextSizeApproximated));
+
+    // ^A takes 10 to 32,000 dots: a size past either end prints at the end, with a warning.
+    const struct {
+        double points;
+        int32_t widthScale;
+        const char* start;
+    } ends[] = {{0, 10, "^FO8,16^A0N,10,10^FB"},
+                {100000, 100, "^FO8,16^A0N,32000,32000^FB"},
+                {10000, 200, "^FO8,16^A0N,28222,32000^FB"}};
+    for (const auto& e : ends) {
+        t.Font.SizePoints = e.points;
+        t.WidthScale = e.widthScale;
+        r = Compile(d);
+        EXPECT_TRUE(Body(r.Text).startsWith(QString::fromLatin1(e.start))) << Body(r.Text).toStdString();
+        EXPECT_TRUE(Has(r, WarningCode::TextSizeApproximated)) << e.points;
+    }
 }
 
 TEST_F(ZplText, InverseAndStyles)

@@ -36,7 +36,7 @@ void PrintPreviewViewModel::RefreshPreview(Core::LabelDocument document, Core::P
     Notify(&PrintPreviewViewModel::StripJobChanged);
     previewJob_ = std::move(job);
     Notify(&PrintPreviewViewModel::PreviewJobChanged);
-    const int32_t total = Core::RecordCompiler::TotalLabels(*previewDocument_, *previewJob_);
+    const int32_t total = Core::SaturatedCount(Core::RecordCompiler::TotalLabels(*previewDocument_, *previewJob_));
     const int index = std::clamp(previewIndex_, 0, std::max(0, total - 1));
     if (index != previewIndex_) {
         previewIndex_ = index;
@@ -51,7 +51,8 @@ void PrintPreviewViewModel::UpdateCaption()
     const Texts& texts = Texts::Current();
     QString caption = texts[QStringLiteral("PreviewNothing")];
     const Core::LabelDocument* document = PreviewDocument();
-    const int32_t total = previewJob_ && document ? Core::RecordCompiler::TotalLabels(*document, *previewJob_) : 0;
+    const int32_t total =
+        previewJob_ && document ? Core::SaturatedCount(Core::RecordCompiler::TotalLabels(*document, *previewJob_)) : 0;
     if (total > 0) {
         const auto label = Core::RecordCompiler::LabelAt(*document, *previewJob_, previewIndex_);
         const int32_t record = label ? label->RecordNumber : 0;
@@ -89,7 +90,8 @@ void PrintPreviewViewModel::PreviewNext()
 {
     const Core::LabelDocument* document = PreviewDocument();
     if (!previewJob_ || !document) return;
-    SetPreviewIndex(std::min(previewIndex_ + 1, Core::RecordCompiler::TotalLabels(*document, *previewJob_) - 1));
+    SetPreviewIndex(std::min(previewIndex_ + 1,
+                             Core::SaturatedCount(Core::RecordCompiler::TotalLabels(*document, *previewJob_)) - 1));
 }
 
 void PrintPreviewViewModel::SetPreviewTab(int tab)

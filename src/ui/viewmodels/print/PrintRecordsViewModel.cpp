@@ -588,7 +588,7 @@ std::vector<Core::PrintRecord> PrintRecordsViewModel::CountedRecords(const Core:
         if (binding.CopiesMode == Core::DataCopiesMode::FromField) {
             record.Copies = Data::DataService::CopiesOf(table.Rows.Cell(index, quantity));
         } else {
-            record.Copies = std::max(1, binding.Copies);
+            record.Copies = Data::DataService::FixedCopiesOf(binding);
         }
         records.push_back(std::move(record));
     }

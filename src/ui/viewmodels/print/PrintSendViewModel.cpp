@@ -168,7 +168,7 @@ QCoro::Task<> PrintSendViewModel::PrintAsync()
     }
 
     // From here the job is in sight and can be cancelled: on the page, and wherever its owner shows it.
-    QPointer<SentJob> job = StartJob(printer, checked->Labels);
+    QPointer<SentJob> job = StartJob(printer, Core::SaturatedCount(checked->Labels));
     bool go = co_await CheckPrinterAsync(*checked, job);
     if (alive && go && job && !job->HasEnded()) go = co_await ReserveAsync(*checked, job);
     if (!alive) co_return;
@@ -185,7 +185,7 @@ QCoro::Task<> PrintSendViewModel::PrintAsync()
     job->EnterStage(JobStage::Preparing);
     // After a wait the job is made again, with the reserved starts and the clock of now.
     Core::PrintJob made = checked->Waited ? jobSource_.CurrentJob(printer) : std::move(checked->Job);
-    const int32_t requested = Core::JobCompiler::PrintedLabels(document_, made);
+    const int64_t requested = Core::JobCompiler::PrintedLabels(document_, made);
     std::optional<JobOrder> order = OrderOf(printer, std::move(made));
     if (!order) {
         reservedStarts_.reset();
@@ -227,7 +227,7 @@ std::optional<JobOrder> PrintSendViewModel::OrderOf(const PrinterProfile& printe
 }
 
 void PrintSendViewModel::Sent(const PrinterProfile& printer, const JobSent& sent, const Core::CounterStarts& before,
-                              int32_t requested)
+                              int64_t requested)
 {
     const Texts& texts = Texts::Current();
     // The host advanced its counters as the job announced its labels: the prompts follow.
@@ -242,7 +242,7 @@ void PrintSendViewModel::Sent(const PrinterProfile& printer, const JobSent& sent
         return;
     }
     hasPrinted_ = true;
-    SetStatus(texts.Format(QStringLiteral("PrintSent"), requested, printer.Name), false);
+    SetStatus(texts.Format(QStringLiteral("PrintSent"), qlonglong(requested), printer.Name), false);
     jobSource_.ResetAfterPrint();
 }
 
@@ -287,11 +287,11 @@ QCoro::Task<std::optional<PrintSendViewModel::CheckedJob>> PrintSendViewModel::C
         co_return std::nullopt;
     }
     Core::PrintJob current = counted ? std::move(*counted) : jobSource_.CurrentJob(printer);
-    const int32_t labels = Core::JobCompiler::PrintedLabels(document_, current);
+    const int64_t labels = Core::JobCompiler::PrintedLabels(document_, current);
     if (labels >= LargePrint && !largeWas) {
         largeConfirmed_ = true;
         errorsConfirmed_ = errorsWere || errors > 0;
-        SetStatus(texts.Format(QStringLiteral("PrintConfirmLarge"), labels), true);
+        SetStatus(texts.Format(QStringLiteral("PrintConfirmLarge"), qlonglong(labels)), true);
         co_return std::nullopt;
     }
 
@@ -577,7 +577,8 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
     hasPrinted_ = true;
     AnnouncePrinted(job);
     SetStatus(Texts::Current().Format(QStringLiteral("PrintSavedFile"),
-                                      Core::JobCompiler::PrintedLabels(document_, job), static_cast<qlonglong>(size)),
+                                      qlonglong(Core::JobCompiler::PrintedLabels(document_, job)),
+                                      static_cast<qlonglong>(size)),
               false);
 }
 

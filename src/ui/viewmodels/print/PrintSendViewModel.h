@@ -95,7 +95,7 @@ private:
         Core::PrintJob Job;
         QString Fingerprint;
         bool Waited = false;  // a wait came after the job was made: it is made again before it goes
-        int32_t Labels = 0;
+        int64_t Labels = 0;
         // The printer's state is asked, and what was confirmed before, should it be not ready.
         bool AskPrinter = false;
         int Errors = 0;
@@ -119,7 +119,7 @@ private:
     std::optional<JobOrder> OrderOf(const Printing::PrinterProfile& printer, Core::PrintJob job);
     // The page follows how the send of its job ended.
     void Sent(const Printing::PrinterProfile& printer, const JobSent& sent, const Core::CounterStarts& before,
-              int32_t requested);
+              int64_t requested);
     QCoro::Task<> SaveToFileAsync(Printing::PrinterProfile printer, Core::PrintJob job);
     // A job made part by part stopped at a part with errors: the list shows that part's warnings,
     // and the text says so.

@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "core/languages/PrintLayout.h"
+#include "data/DataService.h"
 #include "ui/viewmodels/common/Rounding.h"
 
 #include <QLocale>
@@ -183,7 +184,7 @@ QString PrintSettingsViewModel::CopiesText() const
     const Core::DataSourceBinding& binding = *document_.DataSource;
     const Texts& texts = Texts::Current();
     if (binding.CopiesMode == Core::DataCopiesMode::Fixed)
-        return texts.Format(QStringLiteral("PrintCopiesFixed"), binding.Copies);
+        return texts.Format(QStringLiteral("PrintCopiesFixed"), Data::DataService::FixedCopiesOf(binding));
     if (binding.CopiesMode == Core::DataCopiesMode::FromField)
         return texts.Format(QStringLiteral("PrintCopiesField"),
                             binding.QuantityField && !binding.QuantityField->isEmpty() ? *binding.QuantityField
