@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -247,6 +248,38 @@ TEST_F(WholeWindow, ASigtermEndsTheRunInOrder)
     EXPECT_EQ(UI::Services::AppSettingsStore::Load(folder + QStringLiteral("/settings.json")).RecentFiles,
               QStringList{path_});
     EXPECT_EQ(ObjectsInFile(), 3) << "nothing is saved without asking";
+}
+
+// A SIGTERM while a large label is still being read ends the run at once, not once it is read.
+TEST_F(WholeWindow, ASigtermWhileALargeLabelOpensEndsTheRunAtOnce)
+{
+    UI::Services::AppSettings settings;
+    settings.ShowSplash = false;
+    WriteSettings(settings);
+    Core::LabelDocument label;
+    for (int i = 0; i < 400000; ++i)
+        label.Objects.emplace_back(Core::ObjectFactory::Create(Core::NewObjectKind::Rectangle, 1000 + i % 50000, 1000,
+                                                               QStringLiteral("R%1").arg(i)));
+    QFile file(path_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(Core::TlabSerializer::Serialize(label));
+    file.close();
+
+    Start(false);
+    // The window shows before the start-up file is read.
+    const QString window = WaitForWindow(QStringLiteral("^TAREL Dorivur"));
+    ASSERT_FALSE(window.isEmpty()) << ShownTitles().toStdString();
+    QThread::msleep(500);
+    ASSERT_EQ(program_.state(), QProcess::Running);
+    QElapsedTimer clock;
+    clock.start();
+    program_.terminate();
+    ASSERT_TRUE(program_.waitForFinished(15000));
+    EXPECT_LT(clock.elapsed(), 2000) << "the read ran on after the signal";
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    const QString folder = home_.filePath(QStringLiteral("config/TarelBarcode"));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/sesion.abierta")));
 }
 
 TEST_F(WholeWindow, SingleViewHostShowsItsOneWindowAndExitsCleanly)
