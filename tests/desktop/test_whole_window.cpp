@@ -117,6 +117,16 @@ void ExpectShareOfColour(const QImage& shot, const QColor& colour, double share,
     EXPECT_GE(Testing::ShareOfColour(shot, shot.rect(), colour), share) << what << " " << colour.name().toStdString();
 }
 
+// What the process has read so far through read calls, from its /proc entry; -1 when unknown.
+qint64 BytesRead(qint64 pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 class WholeWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -250,7 +260,8 @@ TEST_F(WholeWindow, ASigtermEndsTheRunInOrder)
     EXPECT_EQ(ObjectsInFile(), 3) << "nothing is saved without asking";
 }
 
-// A SIGTERM while a large label is still being read ends the run at once, not once it is read.
+// A SIGTERM while a large label opens ends the run at once, not once the label is shown: while
+// its bytes are read, and later, while the label is made ready and first drawn.
 TEST_F(WholeWindow, ASigtermWhileALargeLabelOpensEndsTheRunAtOnce)
 {
     UI::Services::AppSettings settings;
@@ -264,22 +275,28 @@ TEST_F(WholeWindow, ASigtermWhileALargeLabelOpensEndsTheRunAtOnce)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(Core::TlabSerializer::Serialize(label));
     file.close();
+    const qint64 size = QFileInfo(path_).size();
+    const QString marker = home_.filePath(QStringLiteral("config/TarelBarcode/sesion.abierta"));
 
-    Start(false);
-    // The window shows before the start-up file is read.
-    const QString window = WaitForWindow(QStringLiteral("^TAREL Dorivur"));
-    ASSERT_FALSE(window.isEmpty()) << ShownTitles().toStdString();
-    QThread::msleep(500);
-    ASSERT_EQ(program_.state(), QProcess::Running);
-    QElapsedTimer clock;
-    clock.start();
-    program_.terminate();
-    ASSERT_TRUE(program_.waitForFinished(15000));
-    EXPECT_LT(clock.elapsed(), 2000) << "the read ran on after the signal";
-    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program_.exitCode(), 0);
-    const QString folder = home_.filePath(QStringLiteral("config/TarelBarcode"));
-    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/sesion.abierta")));
+    for (const int afterRead : {300, 6000}) {
+        SCOPED_TRACE(afterRead);
+        Start(false);
+        // The window shows once the start-up file is read; the read is under way once its bytes are in.
+        QElapsedTimer waited;
+        waited.start();
+        while (BytesRead(program_.processId()) < size && waited.elapsed() < 20000) QThread::msleep(20);
+        ASSERT_GE(BytesRead(program_.processId()), size);
+        QThread::msleep(afterRead);
+        ASSERT_EQ(program_.state(), QProcess::Running);
+        QElapsedTimer clock;
+        clock.start();
+        program_.terminate();
+        ASSERT_TRUE(program_.waitForFinished(60000));
+        EXPECT_LT(clock.elapsed(), 2000) << "the open ran on after the signal";
+        EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program_.exitCode(), 0);
+        EXPECT_FALSE(QFileInfo::exists(marker)) << "the next start would report a crash";
+    }
 }
 
 TEST_F(WholeWindow, SingleViewHostShowsItsOneWindowAndExitsCleanly)

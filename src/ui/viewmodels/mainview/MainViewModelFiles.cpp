@@ -203,6 +203,8 @@ QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, Sto
         co_return;
     }
     LabelDocument document = Core::TlabSerializer::Deserialize(content, parts_.Ending);
+    // Showing a large label takes as long again: not for a run that is ending.
+    parts_.Ending.ThrowIfCancellationRequested();
     if (!document.Name) document.Name = WithoutExtension(name);
     currentFile_ = file;
     label_->SetDocument(std::move(document));
