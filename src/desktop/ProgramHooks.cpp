@@ -1,6 +1,7 @@
 #include "desktop/ProgramHooks.h"
 
 #include "data/ibmi/Db2iProvider.h"
+#include "desktop/TerminationSignal.h"
 #include "rendering/GraphicRenderer.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/AppStyle.h"
@@ -22,6 +23,7 @@ UI::Views::StartHooks ProgramHooks()
     hooks.CreateModel = [renderer](UI::Services::AppSettings& settings) {
         UI::ViewModels::MainViewModelServices parts;
         parts.Compile.Renderer = renderer;
+        parts.Ending = TerminationToken();
         return std::make_unique<UI::Views::ScreenRouter>(settings, std::move(parts),
                                                          std::make_unique<UI::ViewModels::PropertiesViewModel>());
     };

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -114,6 +115,16 @@ QImage SaveScreenshot(const QString& window, const QString& name)
 void ExpectShareOfColour(const QImage& shot, const QColor& colour, double share, const char* what)
 {
     EXPECT_GE(Testing::ShareOfColour(shot, shot.rect(), colour), share) << what << " " << colour.name().toStdString();
+}
+
+// What the process has read so far through read calls, from its /proc entry; -1 when unknown.
+qint64 BytesRead(qint64 pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 class WholeWindow : public ::testing::Test {
@@ -247,6 +258,45 @@ TEST_F(WholeWindow, ASigtermEndsTheRunInOrder)
     EXPECT_EQ(UI::Services::AppSettingsStore::Load(folder + QStringLiteral("/settings.json")).RecentFiles,
               QStringList{path_});
     EXPECT_EQ(ObjectsInFile(), 3) << "nothing is saved without asking";
+}
+
+// A SIGTERM while a large label opens ends the run at once, not once the label is shown: while
+// its bytes are read, and later, while the label is made ready and first drawn.
+TEST_F(WholeWindow, ASigtermWhileALargeLabelOpensEndsTheRunAtOnce)
+{
+    UI::Services::AppSettings settings;
+    settings.ShowSplash = false;
+    WriteSettings(settings);
+    Core::LabelDocument label;
+    for (int i = 0; i < 400000; ++i)
+        label.Objects.emplace_back(Core::ObjectFactory::Create(Core::NewObjectKind::Rectangle, 1000 + i % 50000, 1000,
+                                                               QStringLiteral("R%1").arg(i)));
+    QFile file(path_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(Core::TlabSerializer::Serialize(label));
+    file.close();
+    const qint64 size = QFileInfo(path_).size();
+    const QString marker = home_.filePath(QStringLiteral("config/TarelBarcode/sesion.abierta"));
+
+    for (const int afterRead : {300, 6000}) {
+        SCOPED_TRACE(afterRead);
+        Start(false);
+        // The window shows once the start-up file is read; the read is under way once its bytes are in.
+        QElapsedTimer waited;
+        waited.start();
+        while (BytesRead(program_.processId()) < size && waited.elapsed() < 20000) QThread::msleep(20);
+        ASSERT_GE(BytesRead(program_.processId()), size);
+        QThread::msleep(afterRead);
+        ASSERT_EQ(program_.state(), QProcess::Running);
+        QElapsedTimer clock;
+        clock.start();
+        program_.terminate();
+        ASSERT_TRUE(program_.waitForFinished(60000));
+        EXPECT_LT(clock.elapsed(), 2000) << "the open ran on after the signal";
+        EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program_.exitCode(), 0);
+        EXPECT_FALSE(QFileInfo::exists(marker)) << "the next start would report a crash";
+    }
 }
 
 TEST_F(WholeWindow, SingleViewHostShowsItsOneWindowAndExitsCleanly)

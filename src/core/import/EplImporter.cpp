@@ -55,9 +55,11 @@ int32_t QuarterTurns(int32_t turns)
 
 }  // namespace
 
-ZplImportResult EplImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name)
+ZplImportResult EplImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name,
+                                    const CancellationToken& token)
 {
     Builder builder(dpi);
+    builder.Token = token;
     builder.Run(QString::fromLatin1(bytes));
     return builder.Finish(name, builder.Valid, ImportCode::ErrNotEpl);
 }
@@ -65,7 +67,8 @@ ZplImportResult EplImporter::Import(const QByteArray& bytes, int32_t dpi, const 
 void EplImporter::Builder::Run(const QString& text)
 {
     Reader reader(text);
-    while (!reader.AtEnd()) {
+    while (!reader.AtEnd() && !Full()) {
+        Token.ThrowIfCancellationRequested();
         const qsizetype start = reader.Position;
         const QString line = reader.NextLine();
         if (line.isEmpty() || line.startsWith(u';')) continue;

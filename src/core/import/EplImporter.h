@@ -15,7 +15,8 @@ class EplImporter {
 public:
     // A resolution of 0 or less fails at the first conversion; a dot value whose micrometres do not
     // fit 32 bits throws ArithmeticOverflowError.
-    static ZplImportResult Import(const QByteArray& bytes, int32_t dpi, const QString& name);
+    static ZplImportResult Import(const QByteArray& bytes, int32_t dpi, const QString& name,
+                                  const CancellationToken& token = {});
 
     class Builder;
 };

@@ -32,17 +32,18 @@ std::optional<QString> LabelImporter::Detect(const QByteArray& bytes)
     return std::nullopt;
 }
 
-ZplImportResult LabelImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name)
+ZplImportResult LabelImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name,
+                                      const CancellationToken& token)
 {
-    return Import(bytes, dpi, name, Detect(bytes).value_or(QString()));
+    return Import(bytes, dpi, name, Detect(bytes).value_or(QString()), token);
 }
 
 ZplImportResult LabelImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name,
-                                      const QString& language)
+                                      const QString& language, const CancellationToken& token)
 {
-    if (language == u"tspl") return TsplImporter::Import(bytes, dpi, name);
-    if (language == u"epl") return EplImporter::Import(bytes, dpi, name);
-    return ZplImporter::Import(bytes, dpi, name);
+    if (language == u"tspl") return TsplImporter::Import(bytes, dpi, name, token);
+    if (language == u"epl") return EplImporter::Import(bytes, dpi, name, token);
+    return ZplImporter::Import(bytes, dpi, name, token);
 }
 
 }  // namespace TarelBarcode::Core

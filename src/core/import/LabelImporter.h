@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/import/ImportNote.h"
+#include "core/model/Cancellation.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,10 +18,13 @@ public:
     static std::optional<QString> Detect(const QByteArray& bytes);
 
     // Hands the code to the importer of its language; code of no known language goes to the ZPL
-    // importer, whose result then says it is not ZPL. The importers' argument failures pass through.
-    static ZplImportResult Import(const QByteArray& bytes, int32_t dpi, const QString& name);
+    // importer, whose result then says it is not ZPL. The importers' argument failures pass through;
+    // a cancelled token stops the reading with OperationCanceledException.
+    static ZplImportResult Import(const QByteArray& bytes, int32_t dpi, const QString& name,
+                                  const CancellationToken& token = {});
     // The same for code whose language Detect already gave.
-    static ZplImportResult Import(const QByteArray& bytes, int32_t dpi, const QString& name, const QString& language);
+    static ZplImportResult Import(const QByteArray& bytes, int32_t dpi, const QString& name, const QString& language,
+                                  const CancellationToken& token = {});
 };
 
 }  // namespace TarelBarcode::Core

@@ -1,5 +1,6 @@
 #include "core/import/LineImporter.h"
 
+#include "core/import/ImportBounds.h"
 #include "core/import/ImportNumbers.h"
 #include "core/import/ZplGraphicDecoder.h"
 #include "core/model/Units.h"
@@ -22,7 +23,16 @@ int32_t LineImporter::Um(int64_t dots) const
 
 void LineImporter::Note(ImportCode code, std::optional<QString> argument)
 {
+    if (Notes.size() >= ImportBounds::MaxNotes) {
+        ++NotesLeftOut;
+        return;
+    }
     Notes.push_back(ImportNote{code, std::move(argument)});
+}
+
+bool LineImporter::Full() const
+{
+    return Document.Objects.size() > ImportBounds::MaxObjects;
 }
 
 QString LineImporter::Reader::NextLine()
@@ -252,14 +262,18 @@ ZplImportResult LineImporter::Finish(const QString& name, bool valid, ImportCode
         Document.Setup.Width = std::max(Um(200), ImportNumbers::Checked32(right + Um(8)));
         Document.Setup.Height = std::max(Um(100), ImportNumbers::Checked32(bottom + Um(8)));
     }
+    // The closing notes stand after the count of those left out, whatever the bound.
+    if (NotesLeftOut > 0) Notes.push_back(ImportNote{ImportCode::NotesLeftOut, QString::number(NotesLeftOut)});
     if (!IgnoredCommands.empty()) {
         QStringList words;
         for (const QString& w : IgnoredCommands) words << w;
-        Note(ImportCode::CommandsIgnored, words.join(u' '));
+        Notes.push_back(ImportNote{ImportCode::CommandsIgnored, words.join(u' ')});
     }
-    if (Formats > 1) Note(ImportCode::OnlyFirstFormat, QString::number(Formats));
+    if (Formats > 1) Notes.push_back(ImportNote{ImportCode::OnlyFirstFormat, QString::number(Formats)});
     ZplImportResult result;
-    if (!valid)
+    if (Full())
+        result.Error = ImportNote{ImportCode::ErrTooManyObjects, std::nullopt};
+    else if (!valid)
         result.Error = ImportNote{error, std::nullopt};
     else if (Document.Objects.empty())
         result.Error = ImportNote{ImportCode::ErrEmpty, std::nullopt};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/import/ImportNote.h"
+#include "core/model/Cancellation.h"
 #include "core/model/LabelDocument.h"
 
 #include <QByteArray>
@@ -85,6 +86,11 @@ public:
     int32_t Dpi = 203;
     int32_t Formats = 0;
     bool SizeSet = false;
+    size_t NotesLeftOut = 0;  // raised past ImportBounds::MaxNotes
+    CancellationToken Token;  // checked once a line
+
+    // Past ImportBounds::MaxObjects: the reading stops there and the import is refused.
+    bool Full() const;
 
 protected:
     int32_t Um(int64_t dots) const;

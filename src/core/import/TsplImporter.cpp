@@ -69,9 +69,11 @@ bool SkippedQuietly(const QString& word)
 
 }  // namespace
 
-ZplImportResult TsplImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name)
+ZplImportResult TsplImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name,
+                                     const CancellationToken& token)
 {
     Builder builder(dpi);
+    builder.Token = token;
     builder.Run(QString::fromLatin1(bytes));
     return builder.Finish(name, builder.Valid, ImportCode::ErrNotTspl);
 }
@@ -79,7 +81,8 @@ ZplImportResult TsplImporter::Import(const QByteArray& bytes, int32_t dpi, const
 void TsplImporter::Builder::Run(const QString& text)
 {
     Reader reader(text);
-    while (!reader.AtEnd()) {
+    while (!reader.AtEnd() && !Full()) {
+        Token.ThrowIfCancellationRequested();
         const qsizetype start = reader.Position;
         const QString line = reader.NextLine().trimmed();
         if (line.isEmpty()) continue;

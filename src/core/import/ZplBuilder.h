@@ -133,6 +133,10 @@ public:
     bool FormatHasFields = false;
     bool FirstFormatDone = false;
     bool Recall = false;
+    bool TooManyObjects = false;  // reading stopped past ImportBounds::MaxObjects
+    size_t NotesLeftOut = 0;  // raised past ImportBounds::MaxNotes
+    bool Closing = false;  // the closing notes are never left out
+    CancellationToken Token;  // checked once a command
     std::optional<int32_t> PrintWidth;
     std::optional<int32_t> LabelLength;
 

@@ -1,6 +1,7 @@
 #include "core/import/ZplBuilder.h"
 
 #include "core/barcodes/BarcodeLayout.h"
+#include "core/import/ImportBounds.h"
 #include "core/import/ImportNumbers.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/Units.h"
@@ -256,6 +257,9 @@ LabelDocument ZplImporter::Builder::Finish(const QString& name)
     Document.Setup.Height = LabelLength && *LabelLength > 0
         ? Um(*LabelLength)
         : std::max(Um(100), ImportNumbers::Checked32(int64_t{bottom} + Um(8)));
+    // The closing notes stand after the count of those left out, whatever the bound.
+    if (NotesLeftOut > 0) Notes.push_back(ImportNote{ImportCode::NotesLeftOut, QString::number(NotesLeftOut)});
+    Closing = true;
     if (!BitmapFonts.empty()) Note(ImportCode::BitmapFontsScaled, Joined(BitmapFonts, QStringLiteral(", ")));
     if (!IgnoredCommands.empty()) Note(ImportCode::CommandsIgnored, Joined(IgnoredCommands, QStringLiteral(" ")));
     if (!UnreadableValues.empty()) Note(ImportCode::ValuesUnreadable, Joined(UnreadableValues, QStringLiteral(", ")));

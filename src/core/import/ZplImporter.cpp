@@ -1,5 +1,6 @@
 #include "core/import/ZplBuilder.h"
 
+#include "core/import/ImportBounds.h"
 #include "core/import/ImportNumbers.h"
 #include "core/model/Units.h"
 
@@ -39,10 +40,12 @@ bool IsRfidFieldCommand(const QString& code)
 
 }  // namespace
 
-ZplImportResult ZplImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name)
+ZplImportResult ZplImporter::Import(const QByteArray& bytes, int32_t dpi, const QString& name,
+                                    const CancellationToken& token)
 {
     if (dpi < 100 || dpi > 1200) throw ArgumentOutOfRangeError("dpi", std::to_string(dpi));
     Builder builder(dpi);
+    builder.Token = token;
     builder.Run(QString::fromLatin1(bytes));
     ZplImportResult result;
     result.Document = std::make_shared<LabelDocument>(builder.Finish(name));
@@ -64,6 +67,7 @@ ZplImporter::Builder::Builder(int32_t dpi) : Dpi(dpi)
 
 std::optional<ImportNote> ZplImporter::Builder::Validate(const LabelDocument& document) const
 {
+    if (TooManyObjects) return ImportNote{ImportCode::ErrTooManyObjects, std::nullopt};
     if (!SawFormat) return ImportNote{ImportCode::ErrNotZpl, std::nullopt};
     if (InFormat) return ImportNote{ImportCode::ErrMissingEnd, std::nullopt};
     if (document.Objects.empty()) return ImportNote{ImportCode::ErrEmpty, std::nullopt};
@@ -72,6 +76,10 @@ std::optional<ImportNote> ZplImporter::Builder::Validate(const LabelDocument& do
 
 void ZplImporter::Builder::Note(ImportCode code, std::optional<QString> argument)
 {
+    if (!Closing && Notes.size() >= ImportBounds::MaxNotes) {
+        ++NotesLeftOut;
+        return;
+    }
     Notes.push_back(ImportNote{code, std::move(argument)});
 }
 
@@ -98,6 +106,7 @@ void ZplImporter::Builder::Run(const QString& text)
             continue;
         }
         const QString code = text.mid(pos + 1, codeLength).toUpper();
+        Token.ThrowIfCancellationRequested();
 
         // The new prefix is exactly the next character, so it never starts a command itself.
         if (code == u"CC" || code == u"CT" || code == u"CD") {
@@ -119,6 +128,10 @@ void ZplImporter::Builder::Run(const QString& text)
         args.remove(u'\n');
         Execute(tilde, code, args);
         pos = end;
+        if (Document.Objects.size() > ImportBounds::MaxObjects) {
+            TooManyObjects = true;
+            return;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/import/ImportNote.h"
+#include "core/model/Cancellation.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,7 +15,8 @@ class ZplImporter {
 public:
     // Throws ArgumentOutOfRangeError for a dpi outside 100 to 1200, and ArithmeticOverflowError
     // for a dot value whose micrometres do not fit 32 bits; nothing else in the code makes it fail.
-    static ZplImportResult Import(const QByteArray& bytes, int32_t dpi, const QString& name);
+    static ZplImportResult Import(const QByteArray& bytes, int32_t dpi, const QString& name,
+                                  const CancellationToken& token = {});
 
     // "^XA" or "~DG", in any case, within the first 8192 bytes.
     static bool LooksLikeZpl(const QByteArray& bytes);

@@ -23,7 +23,11 @@ public:
 // member search with every earlier member: both made a long array or a wide object quadratic.
 class TreeBuilder {
 public:
-    TreeBuilder(Json& root, int maxDepth) : root_(root), maxDepth_(maxDepth) {}
+    TreeBuilder(Json& root, int maxDepth, const CancellationToken& token)
+        : root_(root),
+          maxDepth_(maxDepth),
+          token_(token)
+    {}
 
     bool null() { return Put(Json(nullptr)); }
     bool boolean(bool value) { return Put(Json(value)); }
@@ -59,6 +63,7 @@ private:
     bool Open(Json container)
     {
         if (int(open_.size()) >= maxDepth_) throw DepthExceeded(maxDepth_);
+        token_.ThrowIfCancellationRequested();
         Json* placed = Place(std::move(container));
         open_.push_back(Level{placed, {}, {}});
         return true;
@@ -102,15 +107,16 @@ private:
 
     Json& root_;
     const int maxDepth_;
+    const CancellationToken& token_;
     std::vector<Level> open_;
 };
 
 }  // namespace
 
-Json ParseJson(const char* begin, const char* end, int maxDepth)
+Json ParseJson(const char* begin, const char* end, int maxDepth, const CancellationToken& token)
 {
     Json root;
-    TreeBuilder builder(root, maxDepth);
+    TreeBuilder builder(root, maxDepth, token);
     Json::sax_parse(begin, end, &builder, Json::input_format_t::json, true, false);
     return root;
 }

@@ -4,6 +4,7 @@
 // listed once per record in a VisitFields function, which both the writer and the reader walk,
 // so that member order, names and the rules for absent values can't drift apart.
 
+#include "core/model/Cancellation.h"
 #include "core/model/ClonePtr.h"
 #include "core/model/EnumNames.h"
 
@@ -34,8 +35,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses JSON text; syntax failures and nesting deeper than maxDepth throw std::exception kinds.
-Json ParseJson(const char* begin, const char* end, int maxDepth);
+// Parses JSON text; syntax failures and nesting deeper than maxDepth throw std::exception kinds,
+// a cancelled token OperationCanceledException.
+Json ParseJson(const char* begin, const char* end, int maxDepth, const CancellationToken& token = {});
 // Two spaces per level, LF line ends, pure ASCII.
 std::string DumpJson(const Json& value);
 

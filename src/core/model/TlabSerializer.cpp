@@ -9,6 +9,18 @@ namespace TarelBarcode::Core {
 
 namespace {
 
+// The token of the read running on this thread: the reader of each object is reached through the
+// JSON library, which has no way to hand it on.
+thread_local const CancellationToken* reading = nullptr;
+
+struct Reading {
+    explicit Reading(const CancellationToken& token) : previous(reading) { reading = &token; }
+    ~Reading() { reading = previous; }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    const CancellationToken* previous;
+};
+
 // --- label objects ---
 
 template <class V>
@@ -346,10 +358,12 @@ std::unique_ptr<Base> ReadPolymorphic(const std::array<KindEntry<Base>, N>& kind
     ContractFailure(path + ".$type", "the kind '" + name + "' is not known");
 }
 
-Json ReadRoot(const char* data, qsizetype size)
+Json ReadRoot(const char* data, qsizetype size, const CancellationToken& token)
 {
     try {
-        return ParseJson(data, data + size, TlabSerializer::MaxDepth);
+        return ParseJson(data, data + size, TlabSerializer::MaxDepth, token);
+    } catch (const OperationCanceledException&) {
+        throw;
     } catch (const std::exception& e) {
         throw TlabFormatException(TlabError::InvalidFormat, QString::fromUtf8(e.what()), std::current_exception());
     }
@@ -388,6 +402,7 @@ Json ToJson(const ClonePtr<LabelObject>& object)
 
 void FromJson(const Json& j, ClonePtr<LabelObject>& object, const std::string& path)
 {
+    if (reading) reading->ThrowIfCancellationRequested();
     if (j.is_null()) ContractFailure(path, "an object entry can't be null");
     object = ReadPolymorphic(ObjectKinds(), j, path);
 }
@@ -432,14 +447,15 @@ QByteArray TlabSerializer::Serialize(const LabelDocument& document)
     return QByteArray::fromStdString(DumpJson(root));
 }
 
-LabelDocument TlabSerializer::Deserialize(const QByteArray& bytes)
+LabelDocument TlabSerializer::Deserialize(const QByteArray& bytes, const CancellationToken& token)
 {
-    return Deserialize(bytes.constData(), bytes.size());
+    return Deserialize(bytes.constData(), bytes.size(), token);
 }
 
-LabelDocument TlabSerializer::Deserialize(const char* data, qsizetype size)
+LabelDocument TlabSerializer::Deserialize(const char* data, qsizetype size, const CancellationToken& token)
 {
-    Json root = ReadRoot(data, size);
+    const Reading reading(token);
+    Json root = ReadRoot(data, size, token);
     if (!root.is_object()) throw TlabFormatException(TlabError::InvalidFormat);
     const int32_t version = ReadSchemaVersion(root);
     if (version > CurrentSchemaVersion)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/Cancellation.h"
 #include "core/model/EnumNames.h"
 #include "core/model/LabelDocument.h"
 
@@ -40,8 +41,9 @@ public:
 
     // Writes the document in the current schema version; the document stays as it is.
     static QByteArray Serialize(const LabelDocument& document);
-    static LabelDocument Deserialize(const QByteArray& bytes);
-    static LabelDocument Deserialize(const char* data, qsizetype size);
+    // A cancelled token stops the read with OperationCanceledException.
+    static LabelDocument Deserialize(const QByteArray& bytes, const CancellationToken& token = {});
+    static LabelDocument Deserialize(const char* data, qsizetype size, const CancellationToken& token = {});
 };
 
 }  // namespace TarelBarcode::Core

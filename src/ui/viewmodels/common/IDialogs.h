@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/StorageFile.h"
+#include "core/model/Cancellation.h"
 #include "core/model/DataSourceBinding.h"
 #include "core/model/LabelDocument.h"
 #include "data/access/DataAccess.h"
@@ -46,6 +47,7 @@ struct ImportRequest {
     std::optional<QByteArray> Content;
     int32_t Dpi = 203;
     std::optional<QString> Language;
+    Core::CancellationToken Ending;  // the run's end: the import stops at it
 };
 
 // What the variable editor starts from: the label, a copy of the variable and whether it is new.

@@ -14,13 +14,15 @@ using Localization::Texts;
 
 ImportViewModel::ImportViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi, ImportServices parts,
                                  QObject* parent)
-    : ImportViewModel(ImportRequest{std::move(fileName), std::move(bytes), dpi, std::nullopt}, std::move(parts), parent)
+    : ImportViewModel(ImportRequest{std::move(fileName), std::move(bytes), dpi, std::nullopt, {}}, std::move(parts),
+                      parent)
 {}
 
 ImportViewModel::ImportViewModel(ImportRequest request, ImportServices parts, QObject* parent)
     : ObservableObject(parent),
       fileName_(std::move(request.Name)),
-      parts_(std::move(parts))
+      parts_(std::move(parts)),
+      ending_(std::move(request.Ending))
 {
     const int32_t dpi = request.Dpi;
     const std::optional<QByteArray>& bytes = request.Content;
@@ -126,8 +128,8 @@ Core::ZplImportResult ImportViewModel::Import() const
 {
     if (parts_.Import) return parts_.Import(Bytes(), Dpi(), fileName_);
     if (originalLanguage_ && originalBytes_ && code_ == originalText_)
-        return Core::LabelImporter::Import(*originalBytes_, Dpi(), fileName_, *originalLanguage_);
-    return Core::LabelImporter::Import(Bytes(), Dpi(), fileName_);
+        return Core::LabelImporter::Import(*originalBytes_, Dpi(), fileName_, *originalLanguage_, ending_);
+    return Core::LabelImporter::Import(Bytes(), Dpi(), fileName_, ending_);
 }
 
 void ImportViewModel::Refresh()

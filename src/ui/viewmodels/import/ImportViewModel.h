@@ -101,6 +101,7 @@ private:
     std::optional<QByteArray> originalBytes_;
     QString originalText_;
     std::optional<QString> originalLanguage_;  // the language of the bytes as the caller detected it
+    Core::CancellationToken ending_;
     QString code_;
     int dpiIndex_ = 0;
     std::optional<Core::ZplImportResult> result_;

@@ -70,6 +70,8 @@ struct MainViewModelServices {
                                                               const std::optional<QString>&)>
         GlobalSessions;
     PrintHistoryViewModel::Loader LoadHistory;  // none: the print history file
+    // Cancelled when the run is to end (a SIGTERM): an open or import under way stops at once.
+    Core::CancellationToken Ending;
 };
 
 // The main window's view model: the ribbon and backstage state, the file commands, and the parts of

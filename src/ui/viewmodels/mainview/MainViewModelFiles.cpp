@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <new>
+
 // Coroutines here pass named locals to what they await: GCC 12 mishandles some temporaries
 // inside a co_await expression.
 
@@ -164,6 +166,8 @@ QCoro::Task<> MainViewModel::OpenFileAsync(StorageFile file)
         failure = Describe(e);
     } catch (const Services::StorageError& e) {
         failure = e.Message();
+    } catch (const Core::OperationCanceledException&) {
+        co_return;  // the run is ending: the open label stays, nobody is asked
     }
     if (failure) {
         const QString title = Texts::Current()["CmdOpen"];
@@ -180,6 +184,8 @@ QCoro::Task<> MainViewModel::OpenBytesAsync(QString name, QByteArray content)
         co_await OpenCoreAsync(name, content, none);
     } catch (const Core::TlabFormatException& e) {
         failure = Describe(e);
+    } catch (const Core::OperationCanceledException&) {
+        co_return;
     }
     if (failure) {
         const QString title = Texts::Current()["CmdOpen"];
@@ -196,7 +202,9 @@ QCoro::Task<> MainViewModel::OpenCoreAsync(QString name, QByteArray content, Sto
         co_await ImportCodeAsync(labelName, code, std::move(language));
         co_return;
     }
-    LabelDocument document = Core::TlabSerializer::Deserialize(content);
+    LabelDocument document = Core::TlabSerializer::Deserialize(content, parts_.Ending);
+    // Showing a large label takes as long again: not for a run that is ending.
+    parts_.Ending.ThrowIfCancellationRequested();
     if (!document.Name) document.Name = WithoutExtension(name);
     currentFile_ = file;
     label_->SetDocument(std::move(document));
@@ -229,6 +237,7 @@ QCoro::Task<> MainViewModel::ImportCodeAsync(QString name, std::optional<QByteAr
     request.Name = name;
     request.Content = content;
     request.Language = language;
+    request.Ending = parts_.Ending;
     const auto& active = printing_->ActivePrinter();
     request.Dpi = active ? active->Dpi : label_->Document().Printer.Dpi;
     std::optional<LabelDocument> imported = co_await dialogs_().ImportAsync(request);
@@ -278,6 +287,9 @@ QCoro::Task<bool> MainViewModel::SaveCoreAsync(bool saveAs)
         target->WriteAll(bytes);
     } catch (const Services::StorageError& e) {
         failure = e.Message();
+    } catch (const std::bad_alloc&) {
+        // A label too big for the memory left: the file was not touched, and the label stays open.
+        failure = Texts::Current()["FileOutOfMemory"];
     }
     if (failure) {
         label_->Document().Name = previousName;

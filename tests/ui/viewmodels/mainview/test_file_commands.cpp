@@ -6,7 +6,10 @@
 #include "ui/viewmodels/data/DataViewerViewModel.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Testing;
@@ -301,6 +304,46 @@ TEST_F(FileCommandsTest, AFullDiskNamesTheSystemsReasonAndKeepsTheOldFile)
     EXPECT_EQ(Read(path), before);
     EXPECT_TRUE(vm->Controller().IsDirty());
 }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAREL_ADDRESS_SANITIZER
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(TAREL_ADDRESS_SANITIZER)
+using FileCommandsDeathTest = MainViewModelTest;
+
+// A label too big to write in the memory left: the save says so and the file keeps its old bytes.
+TEST_F(FileCommandsDeathTest, ASaveOutOfMemoryIsReportedAndKeepsTheOldFile)
+{
+    const QString path = Path("grande.tlab");
+    dialogs.Then("SaveFile", LocalStorageFile::Of(path));
+    ASSERT_TRUE(Wait(vm->SaveCoreAsync(false)));
+    const QByteArray before = Read(path);
+    Add(NewObjectKind::Text, 1000, 1000, "largo")->Name = QString(40000000, u'x');
+    vm->Controller().Commit();
+    dialogs.Then("ShowMessage");
+    const auto saveWithoutRoom = [&] {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+        if (Wait(vm->SaveCoreAsync(false))) return 3;
+        const QString expected = QString::fromUtf8("No se pudo guardar «grande.tlab».\n")
+            + QString::fromUtf8("No hay memoria suficiente para escribir la etiqueta.");
+        if (dialogs.calls.back().Arguments.value(1) != expected) return 4;
+        if (Read(path) != before) return 5;
+        return vm->Controller().IsDirty() ? 0 : 6;
+    };
+    EXPECT_EXIT(std::_Exit(saveWithoutRoom()), ::testing::ExitedWithCode(0), "");
+    dialogs.script.clear();  // the child answered the message
+}
+#endif
 
 TEST_F(FileCommandsTest, RecentFilesAreCappedCaseSensitiveAndPrunedWhenMissing)
 {
