@@ -2,6 +2,8 @@
 
 #include "core/languages/EscPosCompiler.h"
 #include "core/languages/JobCompiler.h"
+#include "core/languages/JobStream.h"
+#include "core/languages/TsplCompiler.h"
 
 #include <QFile>
 
@@ -70,6 +72,39 @@ void SetMark()
 
 const EscPosCompiler escpos;
 
+struct Streamed {
+    QByteArray Bytes;
+    int64_t Labels = 0;
+    qsizetype LargestPart = 0;
+    int Parts = 0;
+    JobStream::Result Result;
+};
+
+Streamed Stream(const IPrinterLanguage& language, const LabelDocument& d, const PrintJob& job,
+                const CompileOptions& options)
+{
+    Streamed s;
+    const std::vector<PrintRecord> records = job.Records().value_or(std::vector<PrintRecord>{});
+    const auto source = [&](int64_t next, int32_t max) {
+        std::vector<PrintRecord> part;
+        while (static_cast<size_t>(next) < records.size() && static_cast<int32_t>(part.size()) < max)
+            part.push_back(records[static_cast<size_t>(next++)]);
+        return part;
+    };
+    PrintJobChange change;
+    change.Records = std::vector<PrintRecord>{};
+    s.Result = JobStream::Compile(
+        language, d, job.With(std::move(change)), source,
+        [&](const QByteArray& bytes, int64_t labels) {
+            s.Bytes += bytes;
+            s.Labels += labels;
+            s.LargestPart = std::max(s.LargestPart, bytes.size());
+            ++s.Parts;
+        },
+        options);
+    return s;
+}
+
 }  // namespace
 
 // A job the budget can't hold is refused before it is built: nothing of it is allocated.
@@ -129,4 +164,65 @@ TEST(JobBudget, LabelsTheLanguageCountsItselfCostNothing)
     EXPECT_FALSE(r.HasErrors());
     EXPECT_FALSE(r.Data.isEmpty());
     EXPECT_LT(r.Data.size(), 1 << 20);
+}
+
+// A stream holds one part of a job at a time: a job the budget can't hold at once goes whole in
+// parts it holds, its counters going on from part to part as in the job compiled at once.
+TEST(JobBudget, AStreamSendsAJobTooLargeToHoldInPartsItHolds)
+{
+    // Each value of the counter is a label of its own, computed here and written into the code.
+    LabelDocument ticket = Ticket();
+    auto counter = std::make_unique<CounterVariable>();
+    counter->Name = QStringLiteral("N");
+    counter->Repetition = 2;
+    ticket.Variables.emplace_back(std::move(counter));
+    auto formula = std::make_unique<FormulaVariable>();
+    formula->Name = QStringLiteral("Lote");
+    formula->Expression = QStringLiteral("\"L-\" & [N] & \";\"");
+    ticket.Variables.emplace_back(std::move(formula));
+    Add<TextObject>(ticket, 1000, 1000, 30000, 5000).Source = ValueSource::Variable(QStringLiteral("Lote"));
+    LabelDocument bound = ticket;
+    bound.DataSource = DataSourceBinding{};
+    const TsplCompiler tspl;
+    struct Case {
+        const char* name;
+        const IPrinterLanguage& language;
+        const LabelDocument& document;
+        PrintJob job;
+        int64_t labels;
+        int64_t records;
+    };
+    const Case cases[] = {
+        {"a raster of many copies", escpos, ticket, Counts(20, 3, 2), 120, 0},
+        {"a raster of two records of many labels", escpos, bound, TwoRecordsOf(30), 60, 2},
+        {"a counted code of many copies", tspl, ticket, Counts(200, 3, 2), 1200, 0},
+        {"a counted code of two records of many labels", tspl, bound, TwoRecordsOf(300), 600, 2},
+    };
+    // The counter's values in the order the code prints them.
+    const auto values = [](const QByteArray& bytes) {
+        QList<QByteArray> found;
+        for (qsizetype at = bytes.indexOf("L-"); at >= 0; at = bytes.indexOf("L-", at + 1))
+            found << bytes.mid(at, bytes.indexOf(';', at) - at);
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CompileResult once = JobCompiler::Compile(c.language, c.document, c.job);
+        ASSERT_FALSE(once.HasErrors());
+
+        // A budget of a third of the job: compiled at once it is refused.
+        CompileOptions small;
+        small.MemoryBudget = once.Data.size() / 3;
+        EXPECT_TRUE(Has(JobCompiler::Compile(c.language, c.document, c.job, small), WarningCode::JobTooLarge));
+
+        const Streamed s = Stream(c.language, c.document, c.job, small);
+        EXPECT_FALSE(s.Result.Stopped);
+        EXPECT_EQ(s.Labels, c.labels);
+        EXPECT_EQ(s.Result.Records, c.records);
+        EXPECT_GT(s.Parts, 2);
+        EXPECT_LE(s.LargestPart, small.MemoryBudget / 2);
+        EXPECT_EQ(values(s.Bytes), values(once.Data));
+        if (&c.language != &escpos) EXPECT_GT(values(once.Data).size(), 100);
+        if (&c.language == &escpos) EXPECT_EQ(s.Bytes.count(QByteArray("\x1dV\x42\x00", 4)), c.labels);
+    }
 }
