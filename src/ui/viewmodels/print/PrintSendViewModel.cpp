@@ -33,6 +33,13 @@ namespace {
 
 const char* const SendingKey = "PrinterSending";
 
+// The records' table; an empty one for a label without a data source, whose job has no records.
+const Data::DataTableResult& TableOf(const IPrintRecords& records)
+{
+    static const Data::DataTableResult none;
+    return records.Table() ? *records.Table() : none;
+}
+
 }  // namespace
 
 PrintSendViewModel::PrintSendViewModel(Core::LabelDocument& document, PrintSendLinks links, QObject* parent)
@@ -212,8 +219,8 @@ std::optional<JobOrder> PrintSendViewModel::OrderOf(const PrinterProfile& printe
     order.Copies = Core::JobCompiler::Clamped(job.Copies());
     if (jobSource_.CodeIsPartial()) {
         const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(printer.LanguageId);
-        if (!language || !records_.Table()) return std::nullopt;
-        order.Plan = PrintWork::PlanOf(language, document_, job, jobSource_.StoreFirst(), *records_.Table(),
+        if (!language || (document_.DataSource && !records_.Table())) return std::nullopt;
+        order.Plan = PrintWork::PlanOf(language, document_, job, jobSource_.StoreFirst(), TableOf(records_),
                                        records_.SelectedIndexes(), settings_.CurrentQuantity(), compile_);
         order.Copies = order.Plan->Copies;
     } else {
@@ -508,7 +515,7 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
     QByteArray bytes = jobSource_.SendBytes();
     std::shared_ptr<PrintWork::JobPlan> plan;
     if (jobSource_.CodeIsPartial()) {
-        plan = PrintWork::PlanOf(language, document_, job, jobSource_.StoreFirst(), *records_.Table(),
+        plan = PrintWork::PlanOf(language, document_, job, jobSource_.StoreFirst(), TableOf(records_),
                                  records_.SelectedIndexes(), settings_.CurrentQuantity(), compile_);
     }
     QPointer<PrintSendViewModel> alive(this);
