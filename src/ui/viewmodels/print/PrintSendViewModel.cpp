@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -531,11 +533,17 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
             std::optional<int32_t> Refused;  // the row of the record whose errors stopped the job
         };
         // Handed back shared: the answer of a future is copied, and the bytes may be many megabytes.
-        QFuture<std::shared_ptr<Made>> work = QtConcurrent::run([plan, control] {
+        // A file is written at once: a job its bytes would take past the budget is refused, not joined.
+        const int64_t most = compile_.MemoryBudget;
+        const std::string tooLarge = Texts::Current()[QStringLiteral("WarnJobTooLarge")].toStdString();
+        QFuture<std::shared_ptr<Made>> work = QtConcurrent::run([plan, control, most, tooLarge] {
             auto made = std::make_shared<Made>();
             PrintWork::SentLabels unused;
-            made->Outcome = PrintWork::MakeJob(*plan, *control, unused,
-                                               [&made](const QByteArray& part) { made->Bytes.append(part); });
+            made->Outcome =
+                PrintWork::MakeJob(*plan, *control, unused, [&made, most, &tooLarge](const QByteArray& part) {
+                    if (made->Bytes.size() + part.size() > most) throw std::runtime_error(tooLarge);
+                    made->Bytes.append(part);
+                });
             if (made->Outcome.Result.Stopped) {
                 // Nothing is saved: the bytes go, and the record that stopped the job is named.
                 made->Bytes = QByteArray();

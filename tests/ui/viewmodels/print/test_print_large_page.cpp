@@ -181,6 +181,23 @@ TEST_F(LargePageTest, AJobPastWhatThePageCompilesIsShownByItsFirstLabelsAndSentW
         ASSERT_TRUE(job.has_value());
         EXPECT_EQ(job->count(QByteArray("\x1dV\x42\x00", 4)), 600) << "every label's raster and cut went";
         EXPECT_EQ(page->Send().Status(), F("PrintSent", 600, "Bodega"));
+
+        // A file is written whole: past the budget the save is refused and writes nothing.
+        const QString path = dir.filePath("lotes.bin");
+        page->SetPickSaveFile([path](QString, QString) -> QCoro::Task<UI::Services::StorageFile> {
+            co_return UI::Services::LocalStorageFile::Of(path);
+        });
+        if (!c.bound) {
+            page->Settings().SetQuantity(Core::Decimal(300));
+            page->Settings().SetCopies(Core::Decimal(2));
+        } else {
+            page->Records().SelectRecords(true);
+        }
+        page->Settings().SetPrintToFile(true);
+        Wait(page->Send().PrintCommand()->ExecuteAsync());
+        Wait(page->Send().PrintCommand()->ExecuteAsync());
+        EXPECT_EQ(page->Send().Status(), T("WarnJobTooLarge"));
+        EXPECT_FALSE(QFile::exists(path));
     }
 }
 
