@@ -1,5 +1,6 @@
 #include "data/FileProviders.h"
 
+#include "core/model/MachineMemory.h"
 #include "data/DataSourceException.h"
 
 #include <QFileInfo>
@@ -8,15 +9,11 @@
 
 #include <algorithm>
 
-#include <unistd.h>
-
 namespace TarelBarcode::Data {
 
 qint64 FileProviders::DefaultMemoryBudget()
 {
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return qint64(1) << 30;
-    return std::max<qint64>(qint64(pages) * pageSize / 4, qint64(256) << 20);
+    return Core::MachineMemory::Budget();
 }
 
 void FileProviders::TooLarge(qint64 bytes)

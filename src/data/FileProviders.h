@@ -12,7 +12,7 @@ namespace TarelBarcode::Data {
 // Steps the file providers share.
 class FileProviders {
 public:
-    // The memory the cells of one file may take: a quarter of the machine's.
+    // The memory the cells of one file may take: the machine's budget.
     static qint64 DefaultMemoryBudget();
     // What a padded cell would cost a caller that takes its row as a list.
     static constexpr qint64 PaddedCellCost = qint64(sizeof(QString));

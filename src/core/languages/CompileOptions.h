@@ -2,7 +2,9 @@
 
 #include "core/languages/GraphicRenderer.h"
 #include "core/languages/JobParts.h"
+#include "core/model/MachineMemory.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -16,6 +18,8 @@ struct CompileOptions {
     std::shared_ptr<const IGraphicRenderer> Renderer;
     // Set for the passes of one job (records, slices of a stream): what they share is built once.
     std::shared_ptr<JobParts> Parts;
+    // The bytes and text one compile may hold; a job that would need more is refused before it is built.
+    int64_t MemoryBudget = MachineMemory::Budget();
 };
 
 }  // namespace TarelBarcode::Core

@@ -12,6 +12,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <thread>
 #include <utility>
 
@@ -109,7 +110,135 @@ PrintRecord WithCopies(const PrintRecord& record, int64_t copies)
     return r;
 }
 
+int64_t Saturated(__int128 bytes)
+{
+    return bytes > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max()
+                                                       : static_cast<int64_t>(bytes);
+}
+
+int64_t Units(int64_t labels, int64_t unit)
+{
+    return labels > 0 ? (labels + unit - 1) / unit : 0;
+}
+
+// What a compile's result holds: its bytes, and its texts at two bytes a character.
+int64_t Held(const CompileResult& r, bool bytesOnly)
+{
+    int64_t held = r.Data.size() + int64_t{16} * static_cast<int64_t>(r.LabelEnds.size());
+    if (!bytesOnly)
+        held += 2
+            * (int64_t{r.Text.size()} + (r.Recall ? r.Recall->size() : 0)
+               + (r.StoredFormat ? r.StoredFormat->size() : 0));
+    return held;
+}
+
+// The passes, the labels before copies and the labels printed of a job, in Units.
+struct Counted {
+    int64_t Passes = 0;
+    int64_t Units = 0;
+    int64_t Printed = 0;
+};
+
+Counted Count(const LabelDocument& document, const PrintJob& job, int64_t unit)
+{
+    const int64_t copies = JobCompiler::Clamped(job.Copies());
+    Counted c;
+    if (!RecordCompiler::IsRecordJob(document, job)) {
+        const int64_t labels = std::max(job.Quantity(), 1);
+        return {1, Units(labels, unit), Units(labels * copies, unit)};
+    }
+    // A roll whose cells take consecutive labels is one compile of pages across the records.
+    const bool pages = JobCompiler::IsConsecutive(document, job);
+    int64_t labels = 0;
+    for (const PrintRecord& r : *job.Records()) {
+        if (r.Copies <= 0) continue;
+        ++c.Passes;
+        labels += r.Copies;
+        if (pages) continue;
+        c.Units += Units(r.Copies, unit);
+        c.Printed += Units(r.Copies * copies, unit);
+    }
+    if (pages) {
+        c.Passes = std::min<int64_t>(c.Passes, 1);
+        c.Units = Units(labels, unit);
+        c.Printed = Units(labels * copies, unit);
+    }
+    return c;
+}
+
 }  // namespace
+
+int32_t JobCompiler::Unit(const LabelDocument& document)
+{
+    // Labels whose counters stand still for a few labels write alike only over whole repetitions;
+    // a longer repetition is measured by the label, which counts its values at most once a label.
+    int64_t repetition = 1;
+    for (const auto& v : document.Variables)
+        if (const auto* c = VariableAs<CounterVariable>(v.get())) {
+            repetition = std::lcm(repetition, int64_t{std::max(c->Repetition, 1)});
+            if (repetition > 64) {
+                repetition = 1;
+                break;
+            }
+        }
+    return static_cast<int32_t>(repetition * PrintLayout::CellsPerPage(document.Setup));
+}
+
+int64_t JobCompiler::JobSize::Of(const LabelDocument& document, const PrintJob& job) const
+{
+    const Counted c = Count(document, job, Unit);
+    const __int128 once = __int128{PerPass} * c.Passes + __int128{PerUnit} * c.Units + __int128{PerCopy} * c.Printed;
+    return Saturated(once * (job.Sets() <= 1 ? 1 : Clamped(job.Sets())));
+}
+
+JobCompiler::JobSize JobCompiler::Measure(const IPrinterLanguage& language, const LabelDocument& document,
+                                          const PrintJob& job, const CompileOptions& options, int64_t enough)
+{
+    JobSize size;
+    size.Unit = Unit(document);
+    const PrintRecord* first = nullptr;
+    if (RecordCompiler::IsRecordJob(document, job)) {
+        for (const PrintRecord& r : *job.Records())
+            if (r.Copies > 0) {
+                first = &r;
+                break;
+            }
+        if (!first) return size;
+    }
+    const bool bytesOnly = options.Parts && options.Parts->BytesOnly;
+    // Units labels of the job's first record (or of the job), with that many copies, compiled on their own.
+    const auto probe = [&](int32_t units, int32_t copies) {
+        PrintJobChange change;
+        change.Copies = copies;
+        change.Sets = 1;
+        if (first) {
+            PrintRecord record = *first;
+            record.Copies = units * size.Unit;
+            change.Records = std::vector<PrintRecord>{std::move(record)};
+        } else {
+            change.Quantity = units * size.Unit;
+            change.KeepRecords = true;
+        }
+        const auto [probeDocument, probeJob] = Expand(document, job.With(std::move(change)));
+        CompileOptions own = options;
+        own.Parts = std::make_shared<JobParts>(probeDocument);
+        own.Parts->BytesOnly = bytesOnly;
+        return Held(CompileOnce(language, probeDocument, probeJob, own), bytesOnly);
+    };
+    // A job of a few Units is its own measure: a probe would cost as much as the job, and what
+    // one label may take its objects bound.
+    const Counted c = Count(document, job, size.Unit);
+    constexpr int64_t few = 16;
+    if (c.Passes + c.Printed * Clamped(job.Sets()) <= few) return size;
+    const int64_t one = probe(1, 1);
+    size.PerPass = size.PerCopy = one;
+    if (size.Of(document, job) <= enough) return size;
+    const int64_t two = probe(2, 1), copied = probe(1, 2);
+    size.PerCopy = std::max<int64_t>(copied - one, 0);
+    size.PerUnit = std::max<int64_t>(two - one - size.PerCopy, 0);
+    size.PerPass = std::max<int64_t>(one - size.PerUnit - size.PerCopy, 0);
+    return size;
+}
 
 int32_t JobCompiler::Clamped(int32_t count)
 {
@@ -136,7 +265,12 @@ CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const Label
         tooLong.Warnings.push_back(LengthOutOfRangeWarning(*variable));
         return tooLong;
     }
+    CompileResult outOfMemory;
+    outOfMemory.Warnings.push_back(PrintWarning::Of(WarningCode::JobTooLarge));
     try {
+        // A job the budget can't hold is refused before any of it is built.
+        if (Measure(language, document, job, options, options.MemoryBudget).Of(document, job) > options.MemoryBudget)
+            return outOfMemory;
         CompileResult result;
         if (job.Copies() == 1 && job.Sets() == 1) {
             // A slice of a stream comes as such: its records are not copied into a job of its own.
@@ -170,8 +304,6 @@ CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const Label
     } catch (const ArgumentOutOfRangeError&) {
         return refused;
     } catch (const std::bad_alloc&) {
-        CompileResult outOfMemory;
-        outOfMemory.Warnings.push_back(PrintWarning::Of(WarningCode::JobTooLarge));
         return outOfMemory;
     }
 }

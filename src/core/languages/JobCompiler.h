@@ -13,6 +13,26 @@ namespace TarelBarcode::Core {
 // are laid out page by page, and label sets repeat the whole output.
 class JobCompiler {
 public:
+    // What a job's compiled bytes and text take, worked out from compiles of its first labels:
+    // each pass writes something of its own and something for its labels, some of which copies
+    // repeat (a raster per printed label) and some not (a quantity command).
+    struct JobSize {
+        int64_t PerPass = 0;  // a record's pass, or the one pass of a job without records
+        int64_t PerUnit = 0;  // each Unit labels of a pass, copies not counted
+        int64_t PerCopy = 0;  // each Unit labels printed, copies counted
+        // Labels measured together: a page's cells times the counters' repetition, so that
+        // every Unit of a pass writes the same.
+        int32_t Unit = 1;
+        // The bytes of a job of the document at this size, sets counted.
+        int64_t Of(const LabelDocument& document, const PrintJob& job) const;
+    };
+    // The job's size as its first labels compile. When one compile of a Unit already shows the
+    // job within enough, that bound (each Unit taken as a pass of its own) is the answer.
+    static JobSize Measure(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
+                           const CompileOptions& options, int64_t enough = 0);
+    // The labels measured together, for a job that is to be cut into parts its size holds.
+    static int32_t Unit(const LabelDocument& document);
+
     static CompileResult Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
                                  const CompileOptions& options = {});
     // The document and job with identical copies applied (counters repeat instead).

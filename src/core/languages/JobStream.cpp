@@ -2,12 +2,14 @@
 
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrintLayout.h"
+#include "core/values/VariableEvaluator.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <thread>
 
@@ -38,6 +40,149 @@ JobStream::Result Whole(const IPrinterLanguage& language, const LabelDocument& d
     if (result.Stopped) return result;
     if (!compiled.Data.isEmpty()) sink(compiled.Data, JobCompiler::PrintedLabels(document, job), compiled.LabelEnds);
     return result;
+}
+
+// What one part of a stream may take: the part compiled, the one being sent and the buffers
+// they are written into stay within the budget.
+int64_t PartBudget(const CompileOptions& options)
+{
+    return std::max<int64_t>(options.MemoryBudget / 4, 1);
+}
+
+// A part cut after a multiple of this many labels starts every counter on a whole repetition
+// and every page at its first cell.
+int64_t Period(const LabelDocument& expanded)
+{
+    int64_t period = PrintLayout::CellsPerPage(expanded.Setup);
+    for (const auto& v : expanded.Variables)
+        if (const auto* c = VariableAs<CounterVariable>(v.get()))
+            period = std::min<int64_t>(std::lcm(period, int64_t{std::max(c->Repetition, 1)}), INT32_MAX);
+    return period;
+}
+
+// The labels one piece of a part may print at that size: whole periods, at least one.
+int64_t MostLabels(const JobCompiler::JobSize& size, int64_t room, int64_t period, int32_t copies)
+{
+    const int64_t perUnit = size.PerCopy + size.PerUnit / std::max(copies, 1);
+    const int64_t perLabel = std::max<int64_t>((perUnit + size.Unit - 1) / size.Unit, 1);
+    const int64_t labels = std::max<int64_t>(room - size.PerPass, 0) / perLabel;
+    return std::max(period, labels / period * period);
+}
+
+// A job without records too large for one part: its labels cut into parts of whole periods,
+// each compiled and handed on before the next, the counters going on from part to part.
+JobStream::Result Cut(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
+                      const JobStream::MarkedSink& sink, const CompileOptions& options,
+                      const JobCompiler::JobSize& size)
+{
+    JobStream::Result result;
+    PrintJobChange once;
+    once.Sets = 1;
+    once.KeepRecords = true;
+    const auto [expandedDocument, expandedJob] = JobCompiler::Expand(document, job.With(std::move(once)));
+    const int64_t total = std::max(expandedJob.Quantity(), 1);
+    const int64_t labels = std::min(
+        total, MostLabels(size, PartBudget(options), Period(expandedDocument), JobCompiler::Clamped(job.Copies())));
+    const int32_t sets = job.Sets() <= 1 ? 1 : JobCompiler::Clamped(job.Sets());
+    for (int32_t set = 0; set < sets; ++set) {
+        CompileOptions shared = options;
+        shared.Parts = std::make_shared<JobParts>(expandedDocument);
+        shared.Parts->BytesOnly = true;
+        for (int64_t from = 0; from < total; from += labels) {
+            const int64_t n = std::min(labels, total - from);
+            TextMap values = expandedJob.Values();
+            if (from > 0) {
+                PrintJobChange before;
+                before.Quantity = static_cast<int32_t>(from);
+                before.KeepRecords = true;
+                const PrintJob done = expandedJob.With(std::move(before));
+                for (const auto& v : expandedDocument.Variables)
+                    if (const auto* counter = VariableAs<CounterVariable>(v.get()))
+                        values[counter->Name] =
+                            QString::number(RecordCompiler::NextStart(*counter, expandedDocument, done));
+            }
+            PrintJobChange change;
+            change.Quantity = static_cast<int32_t>(n);
+            change.Values = std::move(values);
+            change.KeepRecords = true;
+            // The stored format goes with the first label only, as in one compile of the whole job.
+            change.IncludeStoredFormat = job.IncludeStoredFormat() && from == 0;
+            CompileResult compiled =
+                JobCompiler::Compile(language, expandedDocument, expandedJob.With(std::move(change)), shared);
+            std::erase_if(compiled.Warnings,
+                          [](const PrintWarning& w) { return w.Code == WarningCode::ColumnsConsecutive; });
+            if (set == 0) PrintWarnings::Merge(result.Warnings, compiled.Warnings);
+            if (compiled.HasErrors()) {
+                if (set > 0) PrintWarnings::Merge(result.Warnings, compiled.Warnings);
+                result.Stopped = true;
+                return result;
+            }
+            if (!compiled.Data.isEmpty()) sink(compiled.Data, n, compiled.LabelEnds);
+        }
+        const JobParts& parts = *shared.Parts;
+        if (!parts.Pictures.empty()) {
+            sink(parts.CleanUp.toUtf8(), 0, {});
+            if (set == 0)
+                result.Warnings.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt,
+                                                           QString::number(parts.Pictures.size())));
+        }
+    }
+    if (PrintLayout::CellsPerPage(document.Setup) > 1)
+        result.Warnings.insert(result.Warnings.begin(),
+                               PrintWarning::Of(WarningCode::ColumnsConsecutive, std::nullopt,
+                                                QStringLiteral("%1 → %2").arg(total).arg(
+                                                    JobCompiler::Pages(expandedDocument, expandedJob))));
+    return result;
+}
+
+// What a slice of records takes at that size.
+int64_t Cost(const std::vector<PrintRecord>& slice, const JobCompiler::JobSize& size)
+{
+    const int64_t perLabel = std::max<int64_t>((size.PerUnit + size.PerCopy + size.Unit - 1) / size.Unit, 1);
+    __int128 cost = 0;
+    for (const PrintRecord& r : slice)
+        if (r.Copies > 0) cost += size.PerPass + __int128{perLabel} * r.Copies;
+    return cost > INT64_MAX ? INT64_MAX : static_cast<int64_t>(cost);
+}
+
+// A record of more labels than a piece holds goes as pieces of it, each a record of its own;
+// the records and pieces are then taken into parts the room holds. Each part counts the records
+// it starts.
+struct Part {
+    std::vector<PrintRecord> Records;
+    int64_t Starts = 0;
+};
+
+std::vector<Part> Parts(std::vector<PrintRecord>&& slice, const JobCompiler::JobSize& size, int64_t room, int64_t most)
+{
+    std::vector<Part> parts(1);
+    int64_t cost = 0;
+    const int64_t perLabel = std::max<int64_t>((size.PerUnit + size.PerCopy + size.Unit - 1) / size.Unit, 1);
+    const auto take = [&](PrintRecord&& record, bool starts) {
+        const int64_t more = size.PerPass + perLabel * std::max(record.Copies, 0);
+        if (cost > 0 && cost + more > room) {
+            parts.emplace_back();
+            cost = 0;
+        }
+        cost += more;
+        parts.back().Starts += starts ? 1 : 0;
+        parts.back().Records.push_back(std::move(record));
+    };
+    for (PrintRecord& record : slice) {
+        if (record.Copies <= 0) {
+            parts.back().Records.push_back(std::move(record));
+            continue;
+        }
+        bool first = true;
+        while (record.Copies > most) {
+            PrintRecord piece = record;
+            piece.Copies = static_cast<int32_t>(most);
+            record.Copies -= static_cast<int32_t>(most);
+            take(std::move(piece), std::exchange(first, false));
+        }
+        take(std::move(record), first);
+    }
+    return parts;
 }
 
 // The thread that compiles a stream's slices, kept for the whole job: one started a slice cost
@@ -189,36 +334,15 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
     bool first = true;
     int64_t next = 0;
     std::vector<PrintRecord> carried;  // records read whose labels don't fill a whole row yet
-    for (bool last = false; !last;) {
-        std::vector<PrintRecord> read;
-        if (!spare.empty()) {
-            read = std::move(spare.back());
-            spare.pop_back();
-        }
-        records(next, sliceRecords, read);
-        next += static_cast<int64_t>(read.size());
-        last = static_cast<int64_t>(read.size()) < sliceRecords;
-        if (copies > 1)
-            for (auto& r : read) r.Copies = SaturatedCount(int64_t{r.Copies} * copies);
-        // The records as read, those carried from the slice before in front.
-        read.insert(read.begin(), std::make_move_iterator(carried.begin()), std::make_move_iterator(carried.end()));
-        std::vector<PrintRecord> slice = std::move(read);
-        carried.clear();
-        if (consecutive && !last) {
-            size_t cut = 0;
-            int64_t labels = 0;
-            for (size_t i = 0; i < slice.size(); ++i) {
-                labels += std::max(slice[i].Copies, 0);
-                if (labels % cells == 0) cut = i + 1;
-            }
-            carried.assign(std::make_move_iterator(slice.begin() + static_cast<std::ptrdiff_t>(cut)),
-                           std::make_move_iterator(slice.end()));
-            slice.resize(cut);
-        }
-        const int64_t selected = Selected(slice);
-        if (selected == 0) {
+    const int64_t room = PartBudget(options);
+    std::optional<JobCompiler::JobSize> size;
+    bool precise = false;
+    // One slice compiled beside the sending of the one before; false when errors end the job.
+    // Selected: the records it starts, which a piece of a record cut before does not.
+    const auto compileSlice = [&](std::vector<PrintRecord>&& slice, int64_t selected, bool last) {
+        if (Selected(slice) == 0) {
             recycle(std::move(slice));
-            continue;
+            return true;
         }
         const int64_t labels = Labels(slice);
 
@@ -251,7 +375,7 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
             rowsSent += JobCompiler::Pages(expandedDocument, sliceJob);
         }
 
-        if (compiling.Busy() && !collect()) break;
+        if (compiling.Busy() && !collect()) return false;
         shared.Parts->SpentBuffer = std::move(spent);
         compilingJob = std::move(sliceJob);
         compiling.Start([&language, &expandedDocument, &shared, &compilingJob] {
@@ -260,6 +384,64 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
         compilingRecords = selected;
         compilingLabels = labels;
         send();
+        return true;
+    };
+    for (bool last = false; !last;) {
+        std::vector<PrintRecord> read;
+        if (!spare.empty()) {
+            read = std::move(spare.back());
+            spare.pop_back();
+        }
+        records(next, sliceRecords, read);
+        next += static_cast<int64_t>(read.size());
+        last = static_cast<int64_t>(read.size()) < sliceRecords;
+        if (copies > 1)
+            for (auto& r : read) r.Copies = SaturatedCount(int64_t{r.Copies} * copies);
+        // The records as read, those carried from the slice before in front.
+        read.insert(read.begin(), std::make_move_iterator(carried.begin()), std::make_move_iterator(carried.end()));
+        std::vector<PrintRecord> slice = std::move(read);
+        carried.clear();
+        if (consecutive && !last) {
+            size_t cut = 0;
+            int64_t labels = 0;
+            for (size_t i = 0; i < slice.size(); ++i) {
+                labels += std::max(slice[i].Copies, 0);
+                if (labels % cells == 0) cut = i + 1;
+            }
+            carried.assign(std::make_move_iterator(slice.begin() + static_cast<std::ptrdiff_t>(cut)),
+                           std::make_move_iterator(slice.end()));
+            slice.resize(cut);
+        }
+        // A slice the part's room can't hold goes as parts of it, a record of too many labels
+        // cut into pieces of whole periods; a roll of cells one after another is not cut.
+        if (!consecutive && !slice.empty()) {
+            // Measured on the first slice, within the room where one compile shows it; once a
+            // slice needs more room, measured precisely.
+            const auto measure = [&](int64_t enough) {
+                PrintJobChange change;
+                change.Records = slice;
+                change.Copies = 1;
+                change.Sets = 1;
+                return JobCompiler::Measure(language, expandedDocument, job.With(std::move(change)), shared, enough);
+            };
+            if (!size) size = measure(room);
+            if (Cost(slice, *size) > room && !precise) {
+                size = measure(0);
+                precise = true;
+            }
+            if (Cost(slice, *size) > room) {
+                std::vector<Part> parts =
+                    Parts(std::move(slice), *size, room, MostLabels(*size, room, Period(expandedDocument), 1));
+                bool going = true;
+                for (size_t p = 0; p < parts.size() && going; ++p)
+                    going = compileSlice(std::move(parts[p].Records), parts[p].Starts,
+                                         last && p + 1 == parts.size() && carried.empty());
+                if (!going) break;
+                continue;
+            }
+        }
+        const int64_t selected = Selected(slice);
+        if (!compileSlice(std::move(slice), selected, last)) break;
     }
     if (compiling.Busy() && !result.Stopped && collect()) send();
     const JobParts& parts = *shared.Parts;
@@ -313,7 +495,17 @@ JobStream::Result JobStream::Compile(const IPrinterLanguage& language, const Lab
                                      const CompileOptions& options, int32_t sliceRecords)
 {
     sliceRecords = std::max(sliceRecords, 1);
-    if (!document.DataSource) return Whole(language, document, job, sink, options);
+    if (!document.DataSource) {
+        // A job too large for one part goes in parts, cut by its labels.
+        CompileOptions bytesOnly = options;
+        bytesOnly.Parts = std::make_shared<JobParts>(document);
+        bytesOnly.Parts->BytesOnly = true;
+        const int64_t room = PartBudget(options);
+        JobCompiler::JobSize size = JobCompiler::Measure(language, document, job, bytesOnly, room);
+        if (size.Of(document, job) > room) size = JobCompiler::Measure(language, document, job, bytesOnly);
+        if (size.Of(document, job) <= room) return Whole(language, document, job, sink, options);
+        return Cut(language, document, job, sink, options, size);
+    }
     // Sets repeat the whole output, stored pictures and their clean-up included: each set is the
     // same stream again, its records read again from the first.
     PrintJobChange once;

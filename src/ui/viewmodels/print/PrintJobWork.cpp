@@ -40,7 +40,7 @@ std::shared_ptr<JobPlan> PlanOf(const Core::IPrinterLanguage* language, const Co
     change.Records = std::vector<Core::PrintRecord>{};
     change.IncludeStoredFormat = storeFirst;
     plan->Job = job.With(std::move(change));
-    plan->Binding = *document.DataSource;
+    plan->Binding = document.DataSource.value_or(Core::DataSourceBinding{});
     plan->Table = table;
     plan->Indexes = std::move(indexes);
     plan->Quantity = quantity;

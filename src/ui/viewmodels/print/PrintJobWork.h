@@ -52,7 +52,8 @@ struct JobPlan {
 };
 
 // What a worker needs to make the job without the page: copies of the label, the table and the
-// marked rows. The job's own records are left out; the stream reads them from the table.
+// marked rows. The job's own records are left out; the stream reads them from the table. A label
+// without a data source has an empty table and no rows: the stream cuts its labels.
 std::shared_ptr<JobPlan> PlanOf(const Core::IPrinterLanguage* language, const Core::LabelDocument& document,
                                 const Core::PrintJob& job, bool storeFirst, const Data::DataTableResult& table,
                                 std::vector<int32_t> indexes, int32_t quantity, const Core::CompileOptions& options);

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -32,6 +34,13 @@ using Printing::PrinterProfile;
 namespace {
 
 const char* const SendingKey = "PrinterSending";
+
+// The records' table; an empty one for a label without a data source, whose job has no records.
+const Data::DataTableResult& TableOf(const IPrintRecords& records)
+{
+    static const Data::DataTableResult none;
+    return records.Table() ? *records.Table() : none;
+}
 
 }  // namespace
 
@@ -212,8 +221,8 @@ std::optional<JobOrder> PrintSendViewModel::OrderOf(const PrinterProfile& printe
     order.Copies = Core::JobCompiler::Clamped(job.Copies());
     if (jobSource_.CodeIsPartial()) {
         const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(printer.LanguageId);
-        if (!language || !records_.Table()) return std::nullopt;
-        order.Plan = PrintWork::PlanOf(language, document_, job, jobSource_.StoreFirst(), *records_.Table(),
+        if (!language || (document_.DataSource && !records_.Table())) return std::nullopt;
+        order.Plan = PrintWork::PlanOf(language, document_, job, jobSource_.StoreFirst(), TableOf(records_),
                                        records_.SelectedIndexes(), settings_.CurrentQuantity(), compile_);
         order.Copies = order.Plan->Copies;
     } else {
@@ -508,7 +517,7 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
     QByteArray bytes = jobSource_.SendBytes();
     std::shared_ptr<PrintWork::JobPlan> plan;
     if (jobSource_.CodeIsPartial()) {
-        plan = PrintWork::PlanOf(language, document_, job, jobSource_.StoreFirst(), *records_.Table(),
+        plan = PrintWork::PlanOf(language, document_, job, jobSource_.StoreFirst(), TableOf(records_),
                                  records_.SelectedIndexes(), settings_.CurrentQuantity(), compile_);
     }
     QPointer<PrintSendViewModel> alive(this);
@@ -524,11 +533,17 @@ QCoro::Task<> PrintSendViewModel::SaveToFileAsync(PrinterProfile printer, Core::
             std::optional<int32_t> Refused;  // the row of the record whose errors stopped the job
         };
         // Handed back shared: the answer of a future is copied, and the bytes may be many megabytes.
-        QFuture<std::shared_ptr<Made>> work = QtConcurrent::run([plan, control] {
+        // A file is written at once: a job its bytes would take past the budget is refused, not joined.
+        const int64_t most = compile_.MemoryBudget;
+        const std::string tooLarge = Texts::Current()[QStringLiteral("WarnJobTooLarge")].toStdString();
+        QFuture<std::shared_ptr<Made>> work = QtConcurrent::run([plan, control, most, tooLarge] {
             auto made = std::make_shared<Made>();
             PrintWork::SentLabels unused;
-            made->Outcome = PrintWork::MakeJob(*plan, *control, unused,
-                                               [&made](const QByteArray& part) { made->Bytes.append(part); });
+            made->Outcome =
+                PrintWork::MakeJob(*plan, *control, unused, [&made, most, &tooLarge](const QByteArray& part) {
+                    if (made->Bytes.size() + part.size() > most) throw std::runtime_error(tooLarge);
+                    made->Bytes.append(part);
+                });
             if (made->Outcome.Result.Stopped) {
                 // Nothing is saved: the bytes go, and the record that stopped the job is named.
                 made->Bytes = QByteArray();

@@ -236,7 +236,37 @@ std::optional<PrintViewModel::PendingCompile> PrintViewModel::PrepareRebuild(boo
     }
 
     settings_->ApplyDefaults();
+    // The page compiles only what it shows; the send makes the whole job part by part.
+    if (std::optional<Core::PrintJob> shown = ShownPart(*language, job)) {
+        job = std::move(*shown);
+        codeIsPartial_ = true;
+    }
     return PendingCompile{language, std::move(job), std::move(counted), large, std::move(marked)};
+}
+
+std::optional<Core::PrintJob> PrintViewModel::ShownPart(const Core::IPrinterLanguage& language,
+                                                        const Core::PrintJob& job) const
+{
+    const int64_t room = std::min(parts_.Compile.MemoryBudget / 4, MostCompiled);
+    Core::JobCompiler::JobSize size = Core::JobCompiler::Measure(language, document_, job, parts_.Compile, room);
+    if (size.Of(document_, job) > room) size = Core::JobCompiler::Measure(language, document_, job, parts_.Compile);
+    if (size.Of(document_, job) <= room) return std::nullopt;
+    // The first labels measured together, of the first record that prints.
+    Core::PrintJobChange change;
+    change.Copies = 1;
+    change.Sets = 1;
+    if (Core::RecordCompiler::IsRecordJob(document_, job)) {
+        const auto first = std::find_if(job.Records()->begin(), job.Records()->end(),
+                                        [](const Core::PrintRecord& r) { return r.Copies > 0; });
+        if (first == job.Records()->end()) return std::nullopt;
+        Core::PrintRecord record = *first;
+        record.Copies = std::min(record.Copies, size.Unit);
+        change.Records = std::vector<Core::PrintRecord>{std::move(record)};
+    } else {
+        change.Quantity = std::min(std::max(job.Quantity(), 1), size.Unit);
+        change.KeepRecords = true;
+    }
+    return job.With(std::move(change));
 }
 
 int32_t PrintViewModel::LargeJobPages(const Core::LabelDocument& document, const Core::PrintJob& counted)
@@ -257,7 +287,7 @@ void PrintViewModel::FinishRebuild(const PendingCompile& pending, Core::CompileR
     const Core::PrintJob& counted = pending.Counted;
     const PrinterProfile* printer = settings_->Printer();
     lastResult_ = std::move(compiled);
-    if (large)
+    if ((large || codeIsPartial_) && counted.Records())
         // The count the compile of the first records gave is not the job's.
         for (Core::PrintWarning& warning : lastResult_->Warnings)
             if (warning.Code == Core::WarningCode::DataRecords)

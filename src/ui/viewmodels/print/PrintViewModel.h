@@ -47,6 +47,8 @@ public:
     using ReserveGlobalsHook = PrintSendViewModel::ReserveGlobalsHook;
 
     static constexpr int32_t MaxCodeCharacters = 60000;
+    // The most a compile of the page holds; a larger job is compiled for its first labels only.
+    static constexpr int64_t MostCompiled = int64_t{64} << 20;
     static constexpr int32_t PreviewRecords = PrintRecordsViewModel::PreviewRecords;
     static constexpr int32_t SearchOnWorker = PrintRecordsViewModel::SearchOnWorker;
 
@@ -93,7 +95,7 @@ public:
     const QByteArray& SendBytes() const override { return toSend_.Bytes; }
     const std::optional<Core::CompileResult>& LastResult() const override { return lastResult_; }
     bool StoreFirst() const override { return storeFirst_; }
-    // Of a large job the page shows only what its first records give; the bytes are made when printed.
+    // Of a large job the page shows only what its first records or labels give; the bytes are made when printed.
     bool CodeIsPartial() const override { return codeIsPartial_; }
 
     // ---- The job
@@ -164,6 +166,8 @@ private:
     std::optional<PendingCompile> PrepareRebuild(bool countOnWorker = false);
     // Rebuild from its compile on: the bytes, the texts and the checks.
     void FinishRebuild(const PendingCompile& pending, Core::CompileResult result);
+    // The job's first labels when the whole job takes more than the page compiles; none when it doesn't.
+    std::optional<Core::PrintJob> ShownPart(const Core::IPrinterLanguage& language, const Core::PrintJob& job) const;
     // The pages of a large job as counted.
     static int32_t LargeJobPages(const Core::LabelDocument& document, const Core::PrintJob& counted);
 

@@ -1,6 +1,9 @@
 #include "PrintPageFixture.h"
 #include "StreamLabel.h"
 
+#include "core/languages/EscPosCompiler.h"
+#include "core/languages/JobCompiler.h"
+
 #include <QThread>
 
 using namespace TarelBarcode;
@@ -19,10 +22,12 @@ protected:
         StreamLabel::Bind(document, csv);
     }
 
-    std::unique_ptr<Page> OpenMarked(const Printing::PrinterProfile& printer)
+    std::unique_ptr<Page> OpenMarked(const Printing::PrinterProfile& printer,
+                                     int64_t budget = Core::MachineMemory::Budget())
     {
         UI::ViewModels::PrintPageServices parts;
         parts.Compile.Renderer = renderer;
+        parts.Compile.MemoryBudget = budget;
         parts.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); };
         parts.UserName = [] { return QStringLiteral("ana"); };
         std::vector<Printing::PrinterProfile> printers{printer};
@@ -119,6 +124,81 @@ TEST_F(LargePageTest, ManyMarkedRecordsAreCountedAndCompiledOffTheWindowsThread)
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Requested, many);
+}
+
+// A job past what a compile of the page may hold is shown by its first labels only, never built
+// whole on the window's thread: its print makes it part by part, every label of it.
+TEST_F(LargePageTest, AJobPastWhatThePageCompilesIsShownByItsFirstLabelsAndSentWhole)
+{
+    struct Case {
+        const char* name;
+        bool bound;  // two records whose quantity field says 300; else 300 labels of 2 copies
+    };
+    const Case cases[] = {{"a quantity field of many labels", true}, {"a label of many copies", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Core::PrintJobSettings whole;
+        if (c.bound) {
+            document.DataSource->CopiesMode = Core::DataCopiesMode::FromField;
+            document.DataSource->QuantityField = "Cantidad";
+            StreamLabel::Write(csv, "Nombre;Codigo;Cantidad\nR0;C0;300\nR1;C1;300\n");
+            std::vector<Core::PrintRecord> records(2);
+            for (int i = 0; i < 2; ++i) {
+                records[i].Fields = {{"Nombre", QString("R%1").arg(i)}, {"Codigo", QString("C%1").arg(i)}};
+                records[i].Copies = 300;
+            }
+            whole.Records = std::move(records);
+        } else {
+            document = Core::LabelDocument();
+            AddText(5000, 5000, QStringLiteral("texto"), QStringLiteral("HOLA"));
+            whole.Quantity = 300;
+            whole.Copies = 2;
+        }
+        // The page may hold a quarter of half the job.
+        const Core::EscPosCompiler escpos;
+        const Core::CompileResult once =
+            Core::JobCompiler::Compile(escpos, document, Core::PrintJob(whole), Core::CompileOptions(renderer));
+        ASSERT_FALSE(once.HasErrors());
+        const int64_t budget = once.Data.size() / 2;
+
+        renderer->Forget();
+        LoopbackPrinter printer;
+        auto page = OpenMarked(Printer("Bodega", printer.Port(), "escpos"), budget);
+        if (!c.bound) {
+            page->Settings().SetQuantity(Core::Decimal(300));
+            page->Settings().SetCopies(Core::Decimal(2));
+        }
+        EXPECT_TRUE(page->CodeIsPartial());
+        EXPECT_EQ(page->ErrorCount(), 0);
+        EXPECT_FALSE(page->Code().isEmpty());
+        EXPECT_LE(page->SendBytes().size(), budget / 4) << "the page holds what it shows";
+        if (c.bound) EXPECT_FALSE(renderer->Threads().contains("R1")) << "the page compiles the first record only";
+
+        Wait(page->Send().PrintCommand()->ExecuteAsync());
+        EXPECT_EQ(page->Send().Status(), F("PrintConfirmLarge", 600));
+        Wait(page->Send().PrintCommand()->ExecuteAsync());
+        const std::optional<QByteArray> job = printer.NextJob();
+        ASSERT_TRUE(job.has_value());
+        EXPECT_EQ(job->count(QByteArray("\x1dV\x42\x00", 4)), 600) << "every label's raster and cut went";
+        EXPECT_EQ(page->Send().Status(), F("PrintSent", 600, "Bodega"));
+
+        // A file is written whole: past the budget the save is refused and writes nothing.
+        const QString path = dir.filePath("lotes.bin");
+        page->SetPickSaveFile([path](QString, QString) -> QCoro::Task<UI::Services::StorageFile> {
+            co_return UI::Services::LocalStorageFile::Of(path);
+        });
+        if (!c.bound) {
+            page->Settings().SetQuantity(Core::Decimal(300));
+            page->Settings().SetCopies(Core::Decimal(2));
+        } else {
+            page->Records().SelectRecords(true);
+        }
+        page->Settings().SetPrintToFile(true);
+        Wait(page->Send().PrintCommand()->ExecuteAsync());
+        Wait(page->Send().PrintCommand()->ExecuteAsync());
+        EXPECT_EQ(page->Send().Status(), T("WarnJobTooLarge"));
+        EXPECT_FALSE(QFile::exists(path));
+    }
 }
 
 }  // namespace
