@@ -309,6 +309,26 @@ void DrawPieces(QPainter& painter, const QFont& font, const std::vector<TextPiec
     const QFont measured(font, painter.device());
     LineOutline line;
     line.Whole = false;
+    // A line of single characters the font lays out a glyph each is laid out once, its glyphs moved
+    // to their pieces; any other takes a layout per piece.
+    QString text;
+    for (const TextPiece& piece : pieces) text += piece.Text;
+    if (static_cast<size_t>(text.size()) == pieces.size()) {
+        LineOutline laid = OutlineOf(measured, text);
+        if (!laid.Whole && laid.Glyphs.size() == pieces.size()) {
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                const TextPiece& piece = pieces[i];
+                LineOutline::Made made = laid.Makes[i];
+                const QTransform placed(piece.Stretch, 0, 0, 1, piece.At - made.At.x() * piece.Stretch, 0);
+                line.Glyphs.push_back(placed.map(laid.Glyphs[i]));
+                made.At = QPointF(piece.At, made.At.y());
+                made.Stretch = piece.Stretch;
+                line.Makes.push_back(made);
+            }
+            FillOutline(painter, line, QPointF(0, 0), ink, kept);
+            return;
+        }
+    }
     for (const TextPiece& piece : pieces) {
         LineOutline outline = OutlineOf(measured, piece.Text);
         const QTransform placed(piece.Stretch, 0, 0, 1, piece.At, 0);

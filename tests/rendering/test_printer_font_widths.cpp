@@ -44,6 +44,8 @@ const Font0Case font0Cases[] = {
     {QStringLiteral("1Z 999 AA1 01 2345 6784"), 10362, 50, 70},
     {QStringLiteral("Ñandú façade ½"), 6583, 60, 30},
     {QStringLiteral("Lote 42/B (ÅØ)"), 5945, 28, 56},
+    // Letters the face would join into one glyph.
+    {QStringLiteral("office flow"), 4251, 30, 30},
 };
 
 // Bitmap fonts lay a cell per character: the manual's matrix width and the gap after it, each
