@@ -309,8 +309,8 @@ void DrawPieces(QPainter& painter, const QFont& font, const std::vector<TextPiec
     const QFont measured(font, painter.device());
     LineOutline line;
     line.Whole = false;
-    // A line of single characters the font lays out a glyph each is laid out once, its glyphs moved
-    // to their pieces; any other takes a layout per piece.
+    // Where the face gives each character of the line one glyph, the line is laid out once and each
+    // glyph moved to its piece; otherwise each piece is laid out on its own.
     QString text;
     for (const TextPiece& piece : pieces) text += piece.Text;
     if (static_cast<size_t>(text.size()) == pieces.size()) {
