@@ -210,6 +210,8 @@ public:
         };
         add(dpi);
         add(text.Font.IsPrinterFont);
+        key += text.Font.PrinterFontId.value_or(QString());
+        key += u'\x1f';
         key += text.Font.Family.value_or(QString());
         key += u'\x1f';
         key += QString::number(text.Font.SizePoints, 'g', 17);

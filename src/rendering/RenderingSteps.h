@@ -6,6 +6,7 @@
 #include "core/model/LabelDocument.h"
 #include "core/model/LabelObjects.h"
 #include "rendering/ImageCache.h"
+#include "rendering/TextMeasure.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -66,6 +67,10 @@ private:
 QFont BarcodeTextFont();
 // Draws the text with its baseline starting at the point; with kept, runs filled before are copied.
 void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink,
+                KeptRuns* kept = nullptr);
+// Draws a printer font's line with its baseline starting at the painter's origin: each piece's
+// glyphs where TextMeasure::Pieces puts them, stretched as it says.
+void DrawPieces(QPainter& painter, const QFont& font, const std::vector<TextPiece>& pieces, const QColor& ink,
                 KeptRuns* kept = nullptr);
 // The outline of one line of text, its baseline starting at the origin: the path
 // QPainterPath::addText makes, from glyph outlines kept per font, size and glyph.

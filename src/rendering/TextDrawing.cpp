@@ -60,6 +60,7 @@ struct LineOutline {
         int64_t Face = 0;
         quint32 Index = 0;
         QPointF At;
+        double Stretch = 1;  // the glyph widened by this
     };
     std::vector<Made> Makes;
 };
@@ -236,21 +237,10 @@ void KeptRuns::Store(const QByteArray& key, Run run)
     bytes_ += bytes;
 }
 
-void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink,
-                KeptRuns* kept)
+namespace {
+
+void FillOutline(QPainter& painter, LineOutline& outline, const QPointF& baseline, const QColor& ink, KeptRuns* kept)
 {
-    // Filled outlines, not the glyph images Qt caches per font engine: those come out a few
-    // dots different once other sizes have been drawn, and a label must print the same each time.
-    // The font as the drawing's resolution measures it, not the screen's.
-    const QFont measured(font, painter.device());
-    if (baseline.x() < 0) {
-        // Left of the edge each run of the line is cut to 64ths from its own start: Qt places it.
-        QPainterPath path;
-        path.addText(baseline, measured, text);
-        painter.fillPath(path, ink);
-        return;
-    }
-    LineOutline outline = OutlineOf(measured, text);
     // Laid-out text stands at whole 64ths of a dot from a start cut to 64ths.
     const auto cut = [](double v) { return static_cast<double>(static_cast<int>(v * 64.0)) / 64.0; };
     const double dx = cut(baseline.x());
@@ -288,9 +278,78 @@ void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, c
         const LineOutline::Made& made = outline.Makes[i];
         AddBits(glyphs, made.Face);
         AddBits(glyphs, made.Index);
-        for (const double v : {made.At.x(), made.At.y(), dx, dy}) AddBits(glyphs, v);
+        for (const double v : {made.At.x(), made.At.y(), made.Stretch, dx, dy}) AddBits(glyphs, v);
     }
     if (!run.isEmpty()) filler.Fill(run, runBox, glyphs);
+}
+
+}  // namespace
+
+void DrawGlyphs(QPainter& painter, const QPointF& baseline, const QFont& font, const QString& text, const QColor& ink,
+                KeptRuns* kept)
+{
+    // Filled outlines, not the glyph images Qt caches per font engine: those come out a few
+    // dots different once other sizes have been drawn, and a label must print the same each time.
+    // The font as the drawing's resolution measures it, not the screen's.
+    const QFont measured(font, painter.device());
+    if (baseline.x() < 0) {
+        // Left of the edge each run of the line is cut to 64ths from its own start: Qt places it.
+        QPainterPath path;
+        path.addText(baseline, measured, text);
+        painter.fillPath(path, ink);
+        return;
+    }
+    LineOutline outline = OutlineOf(measured, text);
+    FillOutline(painter, outline, baseline, ink, kept);
+}
+
+void DrawPieces(QPainter& painter, const QFont& font, const std::vector<TextPiece>& pieces, const QColor& ink,
+                KeptRuns* kept)
+{
+    const QFont measured(font, painter.device());
+    LineOutline line;
+    line.Whole = false;
+    // Where the face gives each character of the line one glyph, the line is laid out once and each
+    // glyph moved to its piece; otherwise each piece is laid out on its own.
+    QString text;
+    for (const TextPiece& piece : pieces) text += piece.Text;
+    if (static_cast<size_t>(text.size()) == pieces.size()) {
+        LineOutline laid = OutlineOf(measured, text);
+        if (!laid.Whole && laid.Glyphs.size() == pieces.size()) {
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                const TextPiece& piece = pieces[i];
+                LineOutline::Made made = laid.Makes[i];
+                const QTransform placed(piece.Stretch, 0, 0, 1, piece.At - made.At.x() * piece.Stretch, 0);
+                line.Glyphs.push_back(placed.map(laid.Glyphs[i]));
+                made.At = QPointF(piece.At, made.At.y());
+                made.Stretch = piece.Stretch;
+                line.Makes.push_back(made);
+            }
+            FillOutline(painter, line, QPointF(0, 0), ink, kept);
+            return;
+        }
+    }
+    for (const TextPiece& piece : pieces) {
+        LineOutline outline = OutlineOf(measured, piece.Text);
+        const QTransform placed(piece.Stretch, 0, 0, 1, piece.At, 0);
+        if (outline.Whole) {
+            line.Path.addPath(placed.map(outline.Path));
+            continue;
+        }
+        for (size_t i = 0; i < outline.Glyphs.size(); ++i) {
+            line.Glyphs.push_back(placed.map(outline.Glyphs[i]));
+            LineOutline::Made made = outline.Makes[i];
+            made.At = QPointF(piece.At + made.At.x() * piece.Stretch, made.At.y());
+            made.Stretch = piece.Stretch;
+            line.Makes.push_back(made);
+        }
+    }
+    // A piece Qt lays out whole makes the line one path.
+    if (!line.Path.isEmpty()) {
+        for (const QPainterPath& glyph : line.Glyphs) line.Path.addPath(glyph);
+        line.Whole = true;
+    }
+    FillOutline(painter, line, QPointF(0, 0), ink, kept);
 }
 
 QPainterPath TextOutline(const QFont& font, const QString& text)
@@ -317,6 +376,7 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptR
     // Glyphs taller than a bitmap may be are never drawn; don't even build the font.
     if (d > MonoBitmap::MaxSide) return {};
     const double scaleX = std::clamp(text.WidthScale, 50, 200) / 100.0;
+    const bool printerFont = text.Font.IsPrinterFont;
 
     const TextMeasure measure(text, dpi);
     const QFont& font = measure.Font();
@@ -370,8 +430,12 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptR
         }
         painter.save();
         painter.translate(x, baseline);
-        painter.scale(scaleX, 1.0);
-        DrawGlyphs(painter, QPointF(0, 0), font, lines[i], ink, kept);
+        if (printerFont) {
+            DrawPieces(painter, font, measure.Pieces(lines[i]), ink, kept);
+        } else {
+            painter.scale(scaleX, 1.0);
+            DrawGlyphs(painter, QPointF(0, 0), font, lines[i], ink, kept);
+        }
         painter.restore();
         if (text.Underline) painter.fillRect(QRectF(x, baseline + 0.08 * d, width, barThickness), ink);
         if (text.Strikeout) painter.fillRect(QRectF(x, baseline - 0.28 * d, width, barThickness), ink);

@@ -1,5 +1,7 @@
 #include "rendering/TextMeasure.h"
 
+#include "core/model/LabelLayout.h"
+#include "core/model/PrinterFonts.h"
 #include "core/model/Units.h"
 #include "rendering/GraphicRenderer.h"
 #include "rendering/RenderingSteps.h"
@@ -65,6 +67,12 @@ QString WithoutTrailingSpace(const QString& text)
     return text.left(end);
 }
 
+// A printer font's width in dots at a height, as the printer-language compilers write it.
+int32_t PrintedWidth(int32_t height, int32_t widthScale)
+{
+    return std::max(SaturateToInt32(static_cast<double>(height) * std::clamp(widthScale, 50, 200) / 100.0), 1);
+}
+
 QStringList LinesOf(QString value)
 {
     value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -80,7 +88,66 @@ TextMeasure::TextMeasure(const TextObject& text, int32_t dpi)
       widthScale_(std::clamp(text.WidthScale, 50, 200) / 100.0),
       font_(SizedFont(text, fontDots_)),
       metrics_(font_, &MeasureDevice())
-{}
+{
+    if (!text.Font.IsPrinterFont) return;
+    const int32_t width = PrintedWidth(emDots_, text.WidthScale);
+    const double dot = fontDots_ / emDots_;  // a printed dot in dots of the font, below 1 past MaxFontDots
+    printedScale_ = static_cast<double>(width) / emDots_;
+    if (const auto cell = PrinterFonts::Bitmap(text.Font.PrinterFontId.value_or(QString()))) {
+        const int32_t times = PrinterFonts::Magnification(width, cell->Width);
+        laying_ = Laying::Cells;
+        pitch_ = (cell->Width + cell->Gap) * times * dot;
+        cell_ = cell->Width * times * dot;
+        return;
+    }
+    laying_ = Laying::Advances;
+    thousandth_ = width / 1000.0 * dot;
+}
+
+template <class Piece>
+double TextMeasure::Walk(const QString& line, Piece&& piece) const
+{
+    double x = 0;
+    qsizetype cells = 0;
+    qsizetype run = -1;  // where characters the table lacks start, laid together by the face
+    const auto endRun = [&](qsizetype end) {
+        if (run < 0) return;
+        const QStringView characters = QStringView(line).sliced(run, end - run);
+        const double advance = metrics_.horizontalAdvance(characters.toString()) * widthScale_;
+        piece(characters, x, advance, false);
+        x += advance;
+        run = -1;
+    };
+    for (qsizetype i = 0; i < line.size();) {
+        const qsizetype start = i;
+        char32_t c = line.at(i).unicode();
+        if (line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(line.at(i), line.at(i + 1));
+            ++i;
+        }
+        ++i;
+        // Accents written after their letter print on it.
+        while (i < line.size() && line.at(i).isMark()) ++i;
+        const QStringView character = QStringView(line).sliced(start, i - start);
+        if (laying_ == Laying::Cells) {
+            piece(character, x, cell_, true);
+            x += pitch_;
+            ++cells;
+            continue;
+        }
+        const auto advance = PrinterFonts::Advance(c);
+        if (!advance) {
+            if (run < 0) run = start;
+            continue;
+        }
+        endRun(start);
+        piece(character, x, *advance * thousandth_, true);
+        x += *advance * thousandth_;
+    }
+    endRun(line.size());
+    // A bitmap line ends at its last character's cell, not at the gap after it.
+    return cells > 0 ? x - (pitch_ - cell_) : x;
+}
 
 bool TextMeasure::Available()
 {
@@ -141,7 +208,28 @@ TextSize TextMeasure::Measure(const TextObject& text, const QString& value, int3
 
 double TextMeasure::LineWidth(const QString& line) const
 {
-    return metrics_.horizontalAdvance(line) * widthScale_;
+    if (laying_ == Laying::Face) return metrics_.horizontalAdvance(line) * widthScale_;
+    return Walk(line, [](QStringView, double, double, bool) {});
+}
+
+std::vector<TextPiece> TextMeasure::Pieces(const QString& line) const
+{
+    if (laying_ == Laying::Face) return {TextPiece{line, 0, LineWidth(line), 0, widthScale_}};
+    std::vector<TextPiece> pieces;
+    // A bitmap font's glyphs are as wide as the face's digit fits its cell, a wider one narrowed to it.
+    const double digit = laying_ == Laying::Cells ? metrics_.horizontalAdvance(QChar(u'0')) : 0;
+    Walk(line, [&](QStringView characters, double left, double advance, bool inFont) {
+        TextPiece& p = pieces.emplace_back(TextPiece{characters.toString(), left, advance, left, widthScale_});
+        const double face = inFont ? metrics_.horizontalAdvance(p.Text) : 0;
+        if (face <= 0) return;
+        if (laying_ == Laying::Cells)
+            p.Stretch = std::min(digit > 0 ? advance / digit : printedScale_, advance / face);
+        else
+            // The stand-in's glyph fills the printer's advance, within bounds that keep its shape.
+            p.Stretch = printedScale_ * std::clamp(advance / (face * printedScale_), 0.8, 1.3);
+        p.At = left + (advance - face * p.Stretch) / 2;
+    });
+    return pieces;
 }
 
 std::optional<double> TextMeasure::DrawnWidth(const TextObject& text, const QString& value, int32_t dpi)

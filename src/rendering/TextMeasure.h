@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace TarelBarcode::Rendering {
 
@@ -18,9 +19,22 @@ struct TextSize {
     bool operator==(const TextSize&) const = default;
 };
 
+// One piece of a printer-font line as the printer lays it out: a character of its font (with the
+// marks on it), or a run of characters the printer's table lacks at the stand-in face's width.
+// Lengths are dots of the measure's font, the width scale included.
+struct TextPiece {
+    QString Text;
+    double Left = 0;  // where the piece starts
+    double Advance = 0;  // how far it takes the line on
+    double At = 0;  // where the face's glyphs start: they stand in the middle of the advance
+    double Stretch = 1;  // how much wider than the face at its em size the glyphs are drawn
+};
+
 // The one measure of a text: the design surface stores it, the importers place by it and the
 // graphic renderer draws by it. Fonts are laid out on a fixed 72-dpi image with hinting off, so a
 // size depends neither on the screen, nor on the platform plugin, nor on the machine's font settings.
+// Printer fonts are laid out as the printer lays them: font 0 at its measured advances, bitmap
+// fonts a cell per character, whatever the stand-in face's own widths.
 class TextMeasure {
 public:
     // The text's face at its em size in dots of a working drawing, at most MaxFontDots.
@@ -54,14 +68,28 @@ public:
     double LineWidth(const QString& line) const;
     // The line's width in micrometres, trailing white space left out.
     double LineLength(const QString& line) const;
+    // Where the line's glyphs stand: for a printer font its pieces, else the whole line as one.
+    std::vector<TextPiece> Pieces(const QString& line) const;
+    // Micrometres of the text's em size per dot of the measure's font.
+    double MicrometresPerDot() const { return emLength_ / fontDots_; }
 
 private:
+    enum class Laying { Face, Advances, Cells };
+    // Calls piece(text, left, advance, inFont) for each piece of the line and gives the line's width.
+    template <class Piece>
+    double Walk(const QString& line, Piece&& piece) const;
+
     int32_t emDots_ = 1;
     double fontDots_ = 1;
     double emLength_ = 1;  // micrometres
     double widthScale_ = 1;
     QFont font_;
     QFontMetricsF metrics_;
+    Laying laying_ = Laying::Face;
+    double printedScale_ = 1;  // the printer's width over its height, in whole dots
+    double thousandth_ = 0;  // font 0: dots of a thousandth of the font's width
+    double pitch_ = 0;  // bitmap fonts: from one character to the next
+    double cell_ = 0;  // and the width a character's glyph takes of it
 };
 
 }  // namespace TarelBarcode::Rendering

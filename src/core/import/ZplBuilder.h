@@ -89,6 +89,8 @@ public:
     };
     static std::optional<FontMatrix> BitmapMatrix(const QString& font);
     static std::pair<int32_t, int32_t> BitmapSize(FontMatrix matrix, int32_t height, int32_t width);
+    // The font a text keeps: a bitmap font the label draws, else the scalable one, the replaced noted.
+    QString KeptFont(const QString& font);
 
     // A barcode command's parameters as read; each family's reader fills it.
     struct BarcodeRead;
@@ -112,7 +114,7 @@ public:
     int32_t Dpi = 203;
     int32_t HomeX = 0;
     int32_t HomeY = 0;
-    QString DefaultFont = QStringLiteral("0");  // of ^CF, for fields without ^A
+    QString DefaultFont = QStringLiteral("A");  // of ^CF, for fields without ^A; the printer starts with A
     int32_t FontHeight = 9;
     int32_t FontWidth = 5;
     int32_t ModuleWidth = 2;

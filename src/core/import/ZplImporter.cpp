@@ -2,6 +2,7 @@
 
 #include "core/import/ImportBounds.h"
 #include "core/import/ImportNumbers.h"
+#include "core/model/PrinterFonts.h"
 #include "core/model/Units.h"
 
 #include <QStringList>
@@ -382,22 +383,29 @@ void ZplImporter::Builder::SetFont(const QString& args)
             BitmapSize(*matrix, sized || !DefaultFontSet ? h : FontHeight, sized || !DefaultFontSet ? w : FontWidth);
         f.Height = bh;
         f.Width = bw;
-        BitmapFonts.insert(font);
     } else {
         // The scalable font given one side takes it for the other, unless ^CF set a size.
         f.Height = h > 0 ? h : w > 0 && !DefaultFontSet ? w : FontHeight;
         f.Width = w > 0 ? w : h > 0 ? h : FontWidth;
     }
-    f.Font = QStringLiteral("0");
+    f.Font = KeptFont(font);
+}
+
+QString ZplImporter::Builder::KeptFont(const QString& font)
+{
+    // Fonts A to H print their own cells, which the label keeps; any other is the scalable font.
+    if (PrinterFonts::Bitmap(font)) return font;
+    if (BitmapMatrix(font)) BitmapFonts.insert(font);
+    return QStringLiteral("0");
 }
 
 std::optional<ZplImporter::Builder::FontMatrix> ZplImporter::Builder::BitmapMatrix(const QString& font)
 {
-    // Height and width of each bitmap font's cell in dots, the space after a character included.
+    if (const auto cell = PrinterFonts::Bitmap(font)) return FontMatrix{cell->Height, cell->Width};
+    // Height and width of the other bitmap fonts' characters in dots; they print as the scalable font.
     static const std::pair<char16_t, FontMatrix> matrices[] = {
-        {u'A', {9, 5}},   {u'B', {11, 7}},  {u'C', {18, 10}}, {u'D', {18, 10}}, {u'E', {28, 15}},
-        {u'F', {26, 13}}, {u'G', {60, 40}}, {u'H', {21, 13}}, {u'P', {20, 18}}, {u'Q', {28, 24}},
-        {u'R', {35, 31}}, {u'S', {40, 35}}, {u'T', {48, 42}}, {u'U', {59, 53}}, {u'V', {80, 71}},
+        {u'P', {20, 18}}, {u'Q', {28, 24}}, {u'R', {35, 31}}, {u'S', {40, 35}},
+        {u'T', {48, 42}}, {u'U', {59, 53}}, {u'V', {80, 71}},
     };
     if (font.size() != 1) return std::nullopt;
     for (const auto& [letter, matrix] : matrices)
@@ -408,9 +416,7 @@ std::optional<ZplImporter::Builder::FontMatrix> ZplImporter::Builder::BitmapMatr
 std::pair<int32_t, int32_t> ZplImporter::Builder::BitmapSize(FontMatrix matrix, int32_t height, int32_t width)
 {
     // Each side to its nearest multiple, 1 to 10 times the matrix; one side given sets both.
-    const auto times = [](int32_t v, int32_t base) {
-        return static_cast<int32_t>(std::clamp<int64_t>((int64_t{v} + base / 2) / base, 1, 10));
-    };
+    const auto times = [](int32_t v, int32_t base) { return PrinterFonts::Magnification(v, base); };
     const int32_t mh = height > 0 ? times(height, matrix.Height) : width > 0 ? times(width, matrix.Width) : 1;
     const int32_t mw = width > 0 ? times(width, matrix.Width) : mh;
     return {mh * matrix.Height, mw * matrix.Width};

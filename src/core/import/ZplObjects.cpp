@@ -2,6 +2,7 @@
 
 #include "core/import/ImportNumbers.h"
 #include "core/model/LabelLayout.h"
+#include "core/model/PrinterFonts.h"
 #include "core/model/Units.h"
 #include "rendering/TextMeasure.h"
 
@@ -63,8 +64,8 @@ void ZplImporter::Builder::AddText(const Field& field)
     const int64_t h = std::max(field.Height.value_or(FontHeight), 1);
     // Without ^A the field takes the whole ^CF size, its width too.
     const int64_t w = std::max<int64_t>(field.Width.value_or(FontWidth), 1);
-    // Without ^A the ^CF font prints: a bitmap one is replaced like one named by ^A.
-    if (!field.Font && BitmapMatrix(DefaultFont)) BitmapFonts.insert(DefaultFont);
+    // Without ^A the ^CF font prints.
+    const QString font = field.Font ? *field.Font : KeptFont(DefaultFont);
     QString text = field.Data ? Decode(*field.Data, field.HexIndicator) : QString();
     text.replace(QStringLiteral("\\&"), QStringLiteral("\n"));
     const QStringList lines = text.split(u'\n');
@@ -75,12 +76,19 @@ void ZplImporter::Builder::AddText(const Field& field)
     t->Name = Name(QStringLiteral("Texto"));
     t->Font = FontRef();
     t->Font.IsPrinterFont = true;
-    t->Font.PrinterFontId = field.Font.value_or(QStringLiteral("0"));
+    t->Font.PrinterFontId = font;
     // Through the unit converter, so that the size gives back the same dots at every resolution.
     // Rounding may pass the largest size a label file reads back; the height is the model's largest then.
     t->Font.SizePoints = std::min(ImportNumbers::RoundEvenTenths(UnitConverter::ToUnit(Um(h), LengthUnit::Point, Dpi)),
                                   FontRef::MaxPoints);
     t->WidthScale = std::clamp(RoundEven(static_cast<double>(w) * 100.0 / static_cast<double>(h)), 50, 200);
+    if (const auto cell = PrinterFonts::Bitmap(font)) {
+        // A width the scale can't hold comes to another multiple of the cell: the one it prints again.
+        const double printed =
+            PrinterFonts::Magnification(std::lround(static_cast<double>(h) * t->WidthScale / 100.0), cell->Width)
+            * cell->Width;
+        t->WidthScale = std::clamp(RoundEven(printed * 100.0 / static_cast<double>(h)), 50, 200);
+    }
     t->Alignment = field.BlockAlignment;
     t->LineSpacing = Um(field.BlockSpacing);
     t->Source = Source(field, text);

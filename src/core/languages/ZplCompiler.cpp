@@ -6,6 +6,7 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/barcodes/ZplGraphics.h"
 #include "core/languages/GraphicRenderer.h"
+#include "core/model/PrinterFonts.h"
 #include "core/model/Units.h"
 #include "core/values/ValueResolver.h"
 #include "core/values/VariableEvaluator.h"
@@ -394,7 +395,10 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     const bool block = wraps || lines.size() >= 2 || t.Alignment != TextAlignment::Left;
 
     AppendOrigin(c.Output, box.X, box.Y);
-    c.Output += u"^A0";
+    // A bitmap font prints its own cells, as the preview lays them; every other text is font 0.
+    const std::optional<QString>& font = t.Font.PrinterFontId;
+    c.Output += u"^A";
+    c.Output += font && PrinterFonts::Bitmap(*font) ? font->front().toUpper() : QChar(u'0');
     c.Output += OrientationLetter(*orientation);
     c.Output += u',';
     AppendNumber(c.Output, h);

@@ -318,7 +318,13 @@ void SurfaceDrawing::DrawText(QPainter& painter, const LabelDocument& document, 
         if (text.Alignment == TextAlignment::Center) x = box.left() + (box.width() - lw) / 2;
         if (text.Alignment == TextAlignment::Right) x = box.left() + box.width() - lw;
         const double y = box.top() + static_cast<double>(TextWrap::Row(i, wrapLines)) * (size + text.LineSpacing);
-        DrawTextLine(painter, font, lines[i], x, y, size, sx);
+        if (!text.Font.IsPrinterFont) {
+            DrawTextLine(painter, font, lines[i], x, y, size, sx);
+            continue;
+        }
+        // A printer font's glyphs stand where the printer puts its characters.
+        for (const Rendering::TextPiece& piece : measure.Pieces(lines[i]))
+            DrawTextLine(painter, font, piece.Text, x + piece.At * measure.MicrometresPerDot(), y, size, piece.Stretch);
     }
     painter.restore();
 }

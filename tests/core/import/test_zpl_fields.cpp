@@ -184,11 +184,11 @@ TEST(ZplFields, LabelSizeAndPrinter)
 
 TEST(ZplFields, ClosingNotesStandLastInTheirOrder)
 {
-    const ZplImportResult r = Zpl("^XA^MD5^FO1,1^ADN^FDa^FS^FO1,30^ABN^FDb^FS^ZQ~AB^XZ^XA^FO1,1^FDc^FS^XZ");
+    const ZplImportResult r = Zpl("^XA^MD5^FO1,1^AQN^FDa^FS^FO1,30^APN^FDb^FS^ZQ~AB^XZ^XA^FO1,1^FDc^FS^XZ");
     EXPECT_EQ(Codes(r.Notes),
               (std::vector<ImportCode>{ImportCode::RelativeDarkness, ImportCode::BitmapFontsScaled,
                                        ImportCode::CommandsIgnored, ImportCode::OnlyFirstFormat}));
-    EXPECT_EQ(r.Notes[1].Argument, QStringLiteral("B, D"));
+    EXPECT_EQ(r.Notes[1].Argument, QStringLiteral("P, Q"));
     EXPECT_EQ(r.Notes[2].Argument, QStringLiteral("^ZQ ~AB"));
 }
 

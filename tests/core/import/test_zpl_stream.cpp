@@ -89,8 +89,7 @@ TEST(ZplStream, CommandsAreReadWithTheirArguments)
          [](const ZplImportResult& r) {
              EXPECT_EQ(FirstText(r)->Height, Um(36));
              EXPECT_EQ(FirstText(r)->WidthScale, 56);
-             ASSERT_TRUE(NoteOf(r, ImportCode::BitmapFontsScaled));
-             EXPECT_EQ(NoteOf(r, ImportCode::BitmapFontsScaled)->Argument, QStringLiteral("D"));
+             EXPECT_EQ(FirstText(r)->Font.PrinterFontId, QStringLiteral("D"));
          }},
         {"^CF with one size sets both", "^XA^CF0,60^FO1,1^FDA^FS^XZ",
          [](const ZplImportResult& r) { EXPECT_EQ(FirstText(r)->Height, Um(60)); }},

@@ -275,7 +275,7 @@ TEST(ZplText, WhatAFieldPrintsIsWhatItsCommandsSay)
         int height, width;  // the printed cell, dots
         int lines = 1;  // of a block; 0: no block
         int rotation = 0;
-        std::optional<QString> scaled = std::nullopt;  // the bitmap fonts noted
+        QString font = QStringLiteral("0");  // the printer font the text keeps
     };
     const Case cases[] = {
         // Only the last ^FD of a field prints.
@@ -285,7 +285,9 @@ TEST(ZplText, WhatAFieldPrintsIsWhatItsCommandsSay)
         {"font D alone", "^FO50,50^ADN^FDD", "D", 18, 10, 0, 0, QStringLiteral("D")},
         {"font D given its width", "^FO50,50^AD,,18^FDD", "D", 36, 20, 0, 0, QStringLiteral("D")},
         {"font D given its height", "^FO50,50^ADN,40^FDD", "D", 36, 20, 0, 0, QStringLiteral("D")},
-        {"font E given both", "^FO50,50^AEN,56,15^FDE", "E", 56, 15, 0, 0, QStringLiteral("E")},
+        {"font E given both", "^FO50,50^AEN,56,30^FDE", "E", 56, 30, 0, 0, QStringLiteral("E")},
+        // Half its height is the narrowest a text is kept: twice the cell's width, as written back.
+        {"font E narrower than half its height", "^FO50,50^AEN,56,15^FDE", "E", 56, 30, 0, 0, QStringLiteral("E")},
         {"font A from ^CF alone", "^CFA^FO50,50^FDA", "A", 9, 5, 0, 0, QStringLiteral("A")},
         {"font B at twice from ^CF", "^CFB,22^FO50,50^FDB", "B", 22, 14, 0, 0, QStringLiteral("B")},
         // ^TB: the block's turn, width and height; as many lines as its height holds.
@@ -306,7 +308,7 @@ TEST(ZplText, WhatAFieldPrintsIsWhatItsCommandsSay)
         if (c.lines > 0) {
             EXPECT_EQ(Dots(t->Width), 200);
         }
-        const ImportNote* note = NoteOf(trip.First, ImportCode::BitmapFontsScaled);
-        EXPECT_EQ(note ? note->Argument : std::nullopt, c.scaled);
+        EXPECT_EQ(t->Font.PrinterFontId, c.font);
+        EXPECT_EQ(NoteOf(trip.First, ImportCode::BitmapFontsScaled), nullptr);
     }
 }

@@ -34,7 +34,7 @@ namespace {
 
 // A label of 100 by 50 mm at 203 dpi with a text in a bitmap font (which the import notes), a box and
 // a barcode.
-const QByteArray Valid = "^XA\n^PW812^LL406\n^FO40,30^ADN,36,20^FDFragil^FS\n^FO30,20^GB740,360,3^FS\n"
+const QByteArray Valid = "^XA\n^PW812^LL406\n^FO40,30^APN,40,36^FDFragil^FS\n^FO30,20^GB740,360,3^FS\n"
                          "^FO60,120^BCN,100,Y,N,N^FD12345678^FS\n^XZ\n";
 const QByteArray Invalid = "^XA^FO40,30^A0N,40,40^FDSin fin^FS";
 

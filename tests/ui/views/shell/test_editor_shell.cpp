@@ -33,7 +33,7 @@ using TarelBarcode::UI::Views::VariableWindow;
 namespace {
 
 // A ZPL label with a text in a bitmap font (which the import notes) and a barcode.
-const QByteArray Shipping = "^XA^PW812^LL406^FO40,30^ADN,36,20^FDFragil^FS"
+const QByteArray Shipping = "^XA^PW812^LL406^FO40,30^APN,40,36^FDFragil^FS"
                             "^FO60,120^BCN,100,Y,N,N^FD12345678^FS^XZ";
 
 bool WaitFor(const std::function<bool()>& condition, int ms = 3000)

@@ -1,0 +1,20 @@
+# Turns PrinterFont0Widths.tsv (code point U+XXXX TAB character TAB advance, after a heading line)
+# into initialiser rows {0xXXXX, advance}, so the data file stays the only place the widths are written.
+file(READ "${IN}" content)
+if(NOT content MATCHES "\n$")
+  set(content "${content}\n")
+endif()
+# The heading line goes.
+string(FIND "${content}" "\n" heading)
+math(EXPR heading "${heading} + 1")
+string(SUBSTRING "${content}" ${heading} -1 content)
+string(REGEX REPLACE "U\\+([0-9A-F]+)\t[^\t\n]+\t([0-9]+)\n" "    {0x\\1, \\2},\n" rows "${content}")
+# Anything that is not a converted row means a malformed line.
+string(REGEX REPLACE "    {0x[0-9A-F]+, [0-9]+},\n" "" rest "${rows}")
+if(NOT rest STREQUAL "")
+  string(SUBSTRING "${rest}" 0 200 sample)
+  message(FATAL_ERROR "PrinterFont0Widths.tsv: a line that is not code point, character and advance near: ${sample}")
+endif()
+file(WRITE "${OUT}.tmp" "${rows}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")
