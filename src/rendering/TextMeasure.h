@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -54,6 +55,9 @@ public:
     double LineWidth(const QString& line) const;
     // The line's width in micrometres, trailing white space left out.
     double LineLength(const QString& line) const;
+    // The lines the text's value is drawn in at the resolution, before a block's limit: its own
+    // breaks, and in a block that wraps the words carried over by LineWidth.
+    QStringList Wrapped(const Core::TextObject& text, const QString& value, int32_t dpi) const;
 
 private:
     int32_t emDots_ = 1;
