@@ -3,8 +3,10 @@
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/MonoConversion.h"
 #include "core/model/LabelLayout.h"
+#include "core/model/TextWrap.h"
 #include "core/model/Units.h"
 #include "rendering/RenderingSteps.h"
+#include "rendering/TextMeasure.h"
 
 #include <QHash>
 #include <QPainter>
@@ -216,7 +218,9 @@ public:
         key += u'\x1f';
         key += QString::number(text.Font.SizePoints, 'g', 17);
         key += u'\x1f';
-        for (const bool flag : {text.Bold, text.Italic, text.Underline, text.Strikeout, text.Inverse}) add(flag);
+        for (const bool flag :
+             {text.Bold, text.Italic, text.Underline, text.Strikeout, text.Inverse, text.CutsOverflow})
+            add(flag);
         for (const int32_t n : {text.WidthScale, text.Width, text.WrapLines, text.LineSpacing, text.Rotation}) add(n);
         add(static_cast<int64_t>(text.Alignment));
         add(static_cast<int64_t>(text.Anchor));
@@ -264,6 +268,12 @@ const QStringList& GraphicRenderer::FallbackFamilies()
                                       QStringLiteral("Roboto Condensed"), QStringLiteral("Arial"),
                                       QStringLiteral("Liberation Sans")};
     return families;
+}
+
+QStringList GraphicRenderer::Lines(const TextObject& text, const QString& value, int32_t dpi) const
+{
+    if (!TextMeasure::Available()) return TextWrap::Lines(value, 0, 0, {});
+    return TextMeasure(text, dpi).Wrapped(text, value, dpi);
 }
 
 std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, const LabelDocument& document,

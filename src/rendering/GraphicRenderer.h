@@ -41,6 +41,9 @@ public:
                                                 const std::optional<QString>& value, int32_t dpi,
                                                 Core::GraphicProblem& problem) const override;
 
+    // By the one measure of a text; without fonts, the value's own lines.
+    QStringList Lines(const Core::TextObject& text, const QString& value, int32_t dpi) const override;
+
     // The black-and-white preview of an image object with its own settings, unturned; none
     // without image bytes.
     static std::optional<Core::MonoBitmap> PreviewImage(const Core::ImageObject& image,

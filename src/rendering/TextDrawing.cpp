@@ -382,8 +382,7 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptR
     const QFont& font = measure.Font();
     const QFontMetricsF& metrics = measure.Metrics();
     const int32_t wrapLines = text.Width > 0 ? text.WrapLines : 0;
-    const QStringList lines = TextWrap::Lines(value, wrapLines, Dots(text.Width, dpi),
-                                              [&](const QString& line) { return measure.LineWidth(line); });
+    const QStringList lines = TextWrap::Kept(measure.Wrapped(text, value, dpi), wrapLines, text.CutsOverflow);
     std::vector<double> widths;
     widths.reserve(static_cast<size_t>(lines.size()));
     double boxWidth = 0;

@@ -2,6 +2,7 @@
 
 #include "core/model/LabelLayout.h"
 #include "core/model/PrinterFonts.h"
+#include "core/model/TextWrap.h"
 #include "core/model/Units.h"
 #include "rendering/GraphicRenderer.h"
 #include "rendering/RenderingSteps.h"
@@ -239,6 +240,12 @@ std::optional<double> TextMeasure::DrawnWidth(const TextObject& text, const QStr
     double widest = 0;
     for (const QString& line : LinesOf(value)) widest = std::max(widest, measure.LineWidth(line));
     return widest;
+}
+
+QStringList TextMeasure::Wrapped(const TextObject& text, const QString& value, int32_t dpi) const
+{
+    return TextWrap::Lines(value, text.Width > 0 ? text.WrapLines : 0, Steps::Dots(text.Width, dpi),
+                           [&](const QString& line) { return LineWidth(line); });
 }
 
 double TextMeasure::LineLength(const QString& line) const

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -72,6 +73,9 @@ public:
     std::vector<TextPiece> Pieces(const QString& line) const;
     // Micrometres of the text's em size per dot of the measure's font.
     double MicrometresPerDot() const { return emLength_ / fontDots_; }
+    // The lines the text's value is drawn in at the resolution, before a block's limit: its own
+    // breaks, and in a block that wraps the words carried over by LineWidth.
+    QStringList Wrapped(const Core::TextObject& text, const QString& value, int32_t dpi) const;
 
 private:
     enum class Laying { Face, Advances, Cells };

@@ -88,7 +88,8 @@ QString LabelValidator::OneDecimal(double value)
     return Tenths(static_cast<int64_t>(tenths));
 }
 
-std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document, int32_t dpi)
+std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document, int32_t dpi,
+                                                   const TextWrap::ILineBreaks* breaks)
 {
     const int64_t width = document.Setup.Width;
     const int64_t height = document.Setup.Height;
@@ -125,10 +126,15 @@ std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document
         if (const auto* text = ObjectAs<TextObject>(object); text && text->Font.SizePoints < 4.0)
             findings.push_back(
                 PrintWarning::Of(WarningCode::TextTooSmall, object->Name, OneDecimal(text->Font.SizePoints)));
-        if (const auto* text = ObjectAs<TextObject>(object); text && text->Font.IsPrinterFont) {
+        if (const auto* text = ObjectAs<TextObject>(object)) {
             const QString value = ValueResolver::Resolve(text->Source, document, sample, 0).Text;
-            if (const QString missing = PrinterFonts::Missing(value, document.Printer.LanguageId); !missing.isEmpty())
+            const QString missing =
+                text->Font.IsPrinterFont ? PrinterFonts::Missing(value, document.Printer.LanguageId) : QString();
+            if (!missing.isEmpty())
                 findings.push_back(PrintWarning::Of(WarningCode::PrinterFontMissingCharacters, object->Name, missing));
+            if (const auto needed = TextWrap::Overflow(breaks, *text, value, dpi))
+                findings.push_back(
+                    PrintWarning::Of(WarningCode::TextOverflowsBlock, object->Name, QString::number(*needed)));
         }
         if (const auto* barcode = ObjectAs<BarcodeObject>(object)) {
             const QString value = ValueResolver::Resolve(barcode->Source, document, sample, 0).Text;

@@ -33,6 +33,7 @@ struct ZplImporter::Field {
     int32_t BlockLines = 1;
     int32_t BlockSpacing = 0;
     int32_t BlockHeight = 0;  // ^TB: the lines are as many as fit in it
+    bool BlockCuts = false;  // ^TB: what it can't hold is left out
     TextAlignment BlockAlignment = TextAlignment::Left;
     bool HasOrigin = false;
     bool Typeset = false;

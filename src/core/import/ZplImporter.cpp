@@ -248,6 +248,7 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         if (!Arg(args, 0).isEmpty()) f.Orientation = Orientation(Arg(args, 0), DefaultOrientation);
         f.BlockWidth = Int(args, 1, 0);
         f.BlockHeight = Int(args, 2, 0);
+        f.BlockCuts = true;
         f.BlockLines = 1;
         f.BlockSpacing = 0;
         f.BlockAlignment = TextAlignment::Left;
@@ -256,6 +257,8 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         f.BlockWidth = Int(args, 0, 0);
         f.BlockLines = Int(args, 1, 1);
         f.BlockSpacing = Int(args, 2, 0);
+        f.BlockHeight = 0;
+        f.BlockCuts = false;
         const QString a = Arg(args, 3);
         f.BlockAlignment = a == u"C" ? TextAlignment::Center
             : a == u"R"              ? TextAlignment::Right

@@ -100,6 +100,7 @@ void ZplImporter::Builder::AddText(const Field& field)
         m = field.BlockWidth;
         t->WrapLines = field.BlockHeight > 0 ? static_cast<int32_t>(std::max<int64_t>(field.BlockHeight / h, 1))
                                              : std::max(field.BlockLines, 1);
+        t->CutsOverflow = field.BlockCuts;
     } else if (const auto drawn = Rendering::TextMeasure::DrawnWidth(*t, text, Dpi)) {
         // As wide as it is drawn, so that what follows or ends at it stands where the printer puts it.
         m = std::max(RoundEven(*drawn), 1);

@@ -2,6 +2,7 @@
 
 #include "core/barcodes/MonoBitmap.h"
 #include "core/model/EnumNames.h"
+#include "core/model/TextWrap.h"
 
 #include <QString>
 
@@ -27,9 +28,10 @@ struct RenderedGraphic {
     bool operator==(const RenderedGraphic&) const = default;
 };
 
-// What the compilers need of a renderer for objects they send as bitmaps; the renderer
-// library implements it, so the compilers don't depend on Qt Gui.
-class IGraphicRenderer {
+// What the compilers need of a renderer for objects they send as bitmaps, and the lines a text
+// wraps in by the measure it draws with; the renderer library implements it, so the compilers
+// don't depend on Qt Gui.
+class IGraphicRenderer : public TextWrap::ILineBreaks {
 public:
     virtual ~IGraphicRenderer() = default;
 

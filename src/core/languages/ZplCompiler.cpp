@@ -7,6 +7,7 @@
 #include "core/barcodes/ZplGraphics.h"
 #include "core/languages/GraphicRenderer.h"
 #include "core/model/PrinterFonts.h"
+#include "core/model/TextWrap.h"
 #include "core/model/Units.h"
 #include "core/values/ValueResolver.h"
 #include "core/values/VariableEvaluator.h"
@@ -393,8 +394,31 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
         : QStringList{value};
     const bool wraps = t.WrapLines > 0;
     const bool block = wraps || lines.size() >= 2 || t.Alignment != TextAlignment::Left;
+    const IGraphicRenderer* measure = c.Options.Renderer.get();
+    if (const auto needed = TextWrap::Overflow(measure, t, value, c.Dpi))
+        c.Warn(WarningCode::TextOverflowsBlock, &t, QString::number(*needed));
+    // ^TB cuts what it can't hold but knows neither justification nor line spacing: a block that
+    // needs them is cut here, by the measure it is previewed with.
+    const bool cuts = wraps && t.CutsOverflow;
+    const bool textBox = cuts && t.Alignment == TextAlignment::Left && c.Dots(t.LineSpacing) == 0;
+    const bool cutHere = cuts && !textBox && measure && t.Width > 0;
+    if (cutHere) lines = TextWrap::Kept(measure->Lines(t, value, c.Dpi), t.WrapLines, true);
 
-    AppendOrigin(c.Output, box.X, box.Y);
+    const int32_t rows = wraps ? t.WrapLines : static_cast<int32_t>(lines.size());
+    const bool typeset = block && rows >= 2
+        && (*orientation == FieldOrientation::Rotated90 || *orientation == FieldOrientation::Inverted180);
+    if (typeset) {
+        // Readers lay out these blocks under ^FO each their own way, under ^FT (the baseline of the
+        // block's last line, three quarters of a line below its top) all alike.
+        const int64_t baseline = (3 * int64_t{h} + 2) / 4 + int64_t{rows - 1} * (h + c.Dots(t.LineSpacing));
+        const bool right = *orientation == FieldOrientation::Rotated90;
+        c.Output += u"^FT";
+        AppendNumber(c.Output, right ? box.X + box.Width - baseline : int64_t{box.X} + box.Width);
+        c.Output += u',';
+        AppendNumber(c.Output, right ? int64_t{box.Y} : box.Y + box.Height - baseline);
+    } else {
+        AppendOrigin(c.Output, box.X, box.Y);
+    }
     // A bitmap font prints its own cells, as the preview lays them; every other text is font 0.
     const std::optional<QString>& font = t.Font.PrinterFontId;
     c.Output += u"^A";
@@ -404,21 +428,28 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     AppendNumber(c.Output, h);
     c.Output += u',';
     AppendNumber(c.Output, w);
-    if (block) {
+    if (textBox) {
+        c.Output += QStringLiteral("^TB%1,%2,%3")
+                        .arg(OrientationLetter(*orientation))
+                        .arg(std::max(c.Dots(t.Width), 1))
+                        .arg(int64_t{t.WrapLines} * h);
+    } else if (block) {
         // The block wraps within the designed box, whose width runs along the lines at every angle.
         c.Output += QStringLiteral("^FB%1,%2,%3,%4")
                         .arg(std::max(c.Dots(t.Width), 1))
                         .arg(wraps ? t.WrapLines : lines.size())
                         .arg(c.Dots(t.LineSpacing))
                         .arg(Justification(t.Alignment));
-        // Inside a block "\&" breaks the line, so a backslash of the text must be doubled.
-        for (auto& line : lines) line.replace(u'\\', QStringLiteral("\\\\"));
     }
+    // Inside a block "\&" breaks the line, so a backslash of the text must be doubled.
+    if (block)
+        for (auto& line : lines) line.replace(u'\\', QStringLiteral("\\\\"));
     if (inverse) c.Output += QStringLiteral("^FR");
     const QString text = lines.size() == 1 ? lines.front() : lines.join(QStringLiteral("\\&"));
     const bool serial = lines.size() == 1 && !NeedsEscaping(text) && text == value;
     c.FieldData(&t.Source, text, serial, false);
-    if (lines.size() == 1 && text == value)
+    // Another record's value would be written whole where this one was cut.
+    if (lines.size() == 1 && text == value && !cutHere)
         c.MarkValue(&t.Source, block ? Context::SlotKind::BlockText : Context::SlotKind::Text, value);
     c.Output += QStringLiteral("^FS\n");
     CompileTools::WarnMissingCharacters(c, t, value, QStringLiteral("zpl"));

@@ -76,6 +76,9 @@ public:
     // Above 0 the words wrap within Width into at most this many lines, as a printer's text block
     // does; 0 breaks lines only where the text does.
     int32_t WrapLines = 0;
+    // A block that wraps leaves out the lines past its last one, as a printer's text box does,
+    // instead of printing them over it.
+    bool CutsOverflow = false;
     int32_t CharacterSpacing = 0;
     bool Inverse = false;
     bool RightToLeft = false;

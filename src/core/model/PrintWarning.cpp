@@ -116,6 +116,8 @@ WarningSeverity SeverityOf(WarningCode code)
         return S::Warning;
     case C::CheckDigitCorrected:
         return S::Warning;
+    case C::TextOverflowsBlock:
+        return S::Warning;
     }
     return S::Warning;
 }

@@ -42,7 +42,9 @@ TAREL_ENUM(WarningCode,
            // Characters no printer font holds (the argument: them; the label check and the compiles),
            // and a typed check digit printed corrected (label check; the argument: where, the typed
            // and the printed digit)
-           PrinterFontMissingCharacters, CheckDigitCorrected)
+           PrinterFontMissingCharacters, CheckDigitCorrected,
+           // A block's text needs more lines than the block holds (the argument: how many it needs)
+           TextOverflowsBlock)
 
 // A code has one severity wherever it is raised.
 WarningSeverity SeverityOf(WarningCode code);

@@ -1,5 +1,7 @@
 #include "core/model/TextWrap.h"
 
+#include "core/model/LabelObjects.h"
+
 #include <algorithm>
 
 namespace TarelBarcode::Core::TextWrap {
@@ -37,9 +39,22 @@ qsizetype Row(qsizetype line, int32_t wrapLines)
     return wrapLines > 0 ? std::min<qsizetype>(line, wrapLines - 1) : line;
 }
 
+QStringList Kept(QStringList lines, int32_t wrapLines, bool cut)
+{
+    if (cut && wrapLines > 0 && lines.size() > wrapLines) lines.resize(wrapLines);
+    return lines;
+}
+
 qsizetype Rows(qsizetype lines, int32_t wrapLines)
 {
     return wrapLines > 0 ? wrapLines : std::max<qsizetype>(lines, 1);
+}
+
+std::optional<qsizetype> Overflow(const ILineBreaks* breaks, const TextObject& text, const QString& value, int32_t dpi)
+{
+    if (!breaks || text.Width < 1 || text.WrapLines < 1) return std::nullopt;
+    const qsizetype needed = breaks->Lines(text, value, dpi).size();
+    return needed > text.WrapLines ? std::optional(needed) : std::nullopt;
 }
 
 }  // namespace TarelBarcode::Core::TextWrap

@@ -5,8 +5,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+
+namespace TarelBarcode::Core {
+class TextObject;
+}
 
 namespace TarelBarcode::Core::TextWrap {
+
+// The lines a text takes by the one measure it is drawn with, for those that never draw it (the
+// compilers, the label check).
+class ILineBreaks {
+public:
+    virtual ~ILineBreaks() = default;
+    // The value's lines at the resolution, wrapped as Lines does, before a block's limit.
+    virtual QStringList Lines(const TextObject& text, const QString& value, int32_t dpi) const = 0;
+};
 
 // The lines a text prints, in order: its own line breaks, and in a text that wraps (wrapLines
 // above 0) the words carried to a new line where the next one would run past the width. A word
@@ -19,5 +33,12 @@ qsizetype Row(qsizetype line, int32_t wrapLines);
 
 // How many rows a text of that many lines takes.
 qsizetype Rows(qsizetype lines, int32_t wrapLines);
+
+// The lines that print: a block that cuts (cut) drops those past its last one.
+QStringList Kept(QStringList lines, int32_t wrapLines, bool cut);
+
+// How many lines a block's text needs, when that is more than the block holds; none for a text
+// that fits, that doesn't wrap, or without a measure.
+std::optional<qsizetype> Overflow(const ILineBreaks* breaks, const TextObject& text, const QString& value, int32_t dpi);
 
 }  // namespace TarelBarcode::Core::TextWrap

@@ -66,6 +66,7 @@ void VisitKind(V& v, TextObject& t)
     v("alignment", t.Alignment);
     v("lineSpacing", t.LineSpacing);
     v("wrapLines", t.WrapLines);
+    v("cutsOverflow", t.CutsOverflow);
     v("characterSpacing", t.CharacterSpacing);
     v("inverse", t.Inverse);
     v("rightToLeft", t.RightToLeft);

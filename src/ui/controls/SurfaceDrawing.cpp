@@ -311,7 +311,9 @@ void SurfaceDrawing::DrawText(QPainter& painter, const LabelDocument& document, 
     const Rendering::TextMeasure measure(text, DocumentDpi(document));
     const auto width = [&](const QString& line) { return measure.LineLength(line); };
     const int32_t wrapLines = WrapLinesOf(text);
-    const QStringList lines = TextWrap::Lines(Preview(text.Source, document, &context), wrapLines, text.Width, width);
+    const QStringList lines =
+        TextWrap::Kept(TextWrap::Lines(Preview(text.Source, document, &context), wrapLines, text.Width, width),
+                       wrapLines, text.CutsOverflow);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const double lw = width(lines[i]);
         double x = box.left();

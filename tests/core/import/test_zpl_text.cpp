@@ -1,5 +1,6 @@
 #include "ImportSupport.h"
 
+#include "core/editing/LabelValidator.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/model/LabelLayout.h"
@@ -100,6 +101,7 @@ RoundTrip ImportCompileImport(const QString& fields)
         const auto* tb = ObjectAs<TextObject>(b[i].get());
         if (ta && tb) {
             EXPECT_EQ(ta->WrapLines, tb->WrapLines);
+            EXPECT_EQ(ta->CutsOverflow, tb->CutsOverflow);
             EXPECT_EQ(ta->Alignment, tb->Alignment);
             EXPECT_EQ(ta->LineSpacing, tb->LineSpacing);
             EXPECT_EQ(ta->Font.SizePoints, tb->Font.SizePoints);
@@ -118,6 +120,7 @@ TEST(ZplText, ABlockWrapsItsWordsWithinItsWidthAsThePrinterDoes)
         QString field;
         QString written;  // the block as compiled back
         size_t fewest, most;  // lines as the renderer draws them
+        bool overflows = false;  // the text needs more lines than the block's
     };
     const Case cases[] = {
         {"a sentence in a block of four lines",
@@ -128,15 +131,16 @@ TEST(ZplText, ABlockWrapsItsWordsWithinItsWidthAsThePrinterDoes)
         {"centred, with line spacing",
          "^FO10,600^A0N,20,20^FB333,6,5,C^FDONE TWO THREE FOUR FIVE SIX SEVEN EIGHT NINE TEN ELEVEN TWELVE",
          "^FB333,6,5,C", 2, 6},
-        {"lines past the block print over its last", "^FO10,900^A0N,20^FB100,1^FDA\\&B\\&C", "^FB100,1,0,L", 1, 1},
+        {"lines past the block print over its last", "^FO10,900^A0N,20^FB100,1^FDA\\&B\\&C", "^FB100,1,0,L", 1, 1,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RoundTrip trip = ImportCompileImport(c.field + QStringLiteral("^FS"));
         EXPECT_TRUE(trip.Code.Text.contains(c.written)) << trip.Code.Text.toStdString();
-        EXPECT_TRUE(trip.Code.Warnings.empty());
         const auto* t = Only<TextObject>(trip.First);
         ASSERT_TRUE(t);
+        EXPECT_EQ(trip.Code.Warnings.size(), c.overflows ? 1u : 0u);
         const Ink ink = InkOf(*t, *trip.First.Document);
         EXPECT_GE(ink.Bands.size(), c.fewest);
         EXPECT_LE(ink.Bands.size(), c.most);
@@ -310,5 +314,169 @@ TEST(ZplText, WhatAFieldPrintsIsWhatItsCommandsSay)
         }
         EXPECT_EQ(t->Font.PrinterFontId, c.font);
         EXPECT_EQ(NoteOf(trip.First, ImportCode::BitmapFontsScaled), nullptr);
+    }
+}
+
+namespace {
+
+// The runs of inked columns (across x) or rows of a graphic, in label dots.
+std::vector<std::pair<int, int>> InkRuns(const RenderedGraphic& g, const LabelObject& o, bool acrossX)
+{
+    const MonoBitmap& b = *g.Bitmap;
+    const int start = acrossX ? Dots(o.X) + g.OffsetX : Dots(o.Y) + g.OffsetY;
+    std::vector<std::pair<int, int>> runs;
+    for (int32_t i = 0; i < (acrossX ? b.Width() : b.Height()); ++i) {
+        bool inked = false;
+        for (int32_t j = 0; j < (acrossX ? b.Height() : b.Width()) && !inked; ++j)
+            inked = acrossX ? b.Get(i, j) : b.Get(j, i);
+        if (!inked) continue;
+        if (!runs.empty() && runs.back().second == start + i - 1)
+            runs.back().second = start + i;
+        else
+            runs.emplace_back(start + i, start + i);
+    }
+    return runs;
+}
+
+std::optional<RenderedGraphic> Drawn(const TextObject& t, const LabelDocument& d)
+{
+    GraphicProblem problem = GraphicProblem::None;
+    return Options().Renderer->Render(t, d, FixedOf(&t), 203, problem);
+}
+
+}  // namespace
+
+// Each line of a block, of capitals only, is inked from the top of its capitals, three quarters of
+// a line above its baseline, down to the baseline; the written code says where both lie: ^FO the
+// top of the first line, ^FT the baseline of the last. Turned R and I, the block is written with
+// ^FT, which every reader lays out alike; its lines stand where the preview draws them, also in
+// a box taller than its lines.
+TEST(ZplText, TheLinesOfABlockPrintWhereThePreviewDrawsThem)
+{
+    struct Case {
+        const char* name;
+        int rotation;
+        const char* origin;  // the command the block is placed by
+    };
+    const Case cases[] = {
+        {"upright", 0, "^FO"},
+        {"turned right", 90, "^FT"},
+        {"upside down", 180, "^FT"},
+        {"turned left", 270, "^FO"},
+    };
+    const int h = 30, spacing = 6;
+    for (const bool imported : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (imported ? ", imported" : ", designed"));
+            LabelDocument d;
+            d.Setup.Width = Um(800);
+            d.Setup.Height = Um(1200);
+            TextObject* t = nullptr;
+            ZplImportResult source;
+            if (imported) {
+                const QString letter = QStringLiteral("NRIB").at(c.rotation / 90);
+                source = Zpl(
+                    QStringLiteral("^XA^PW800^LL1200^FO300,400^A0%1,30,30^FB240,3,6,L^FDHELLO\\&WORLD\\&AGAIN^FS^XZ")
+                        .arg(letter));
+                d = *source.Document;
+                t = d.Objects.empty() ? nullptr : ObjectAs<TextObject>(d.Objects.front().get());
+                ASSERT_TRUE(t);
+            } else {
+                auto owned = std::make_unique<TextObject>();
+                TextObject& made = *owned;
+                made.Name = QStringLiteral("Bloque");
+                made.X = Um(300);
+                made.Y = Um(400);
+                made.Width = Um(240);
+                made.Height = Um(150);  // 48 dots more than its lines
+                made.Font.IsPrinterFont = true;
+                made.Font.PrinterFontId = QStringLiteral("0");
+                made.Font.SizePoints = 10.63;  // 30 dots
+                made.LineSpacing = Um(spacing);
+                made.Source = ValueSource::Fixed(QStringLiteral("HELLO\nWORLD\nAGAIN"));
+                made.Rotation = c.rotation;
+                t = &made;
+                d.Objects.emplace_back(std::move(owned));
+            }
+            const CompileResult code =
+                JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("zpl")), d, FixedClock(), Options());
+            const qsizetype at = code.Text.indexOf(QStringLiteral("^A0"));
+            ASSERT_GE(at, 10) << code.Text.toStdString();
+            const qsizetype from = code.Text.lastIndexOf(u'^', at - 1);
+            ASSERT_EQ(code.Text.mid(from, 3), QString::fromLatin1(c.origin)) << code.Text.toStdString();
+            const QStringList xy = code.Text.mid(from + 3, at - from - 3).split(u',');
+            ASSERT_EQ(xy.size(), 2);
+            const bool acrossX = c.rotation == 90 || c.rotation == 270;
+            const int written = (acrossX ? xy[0] : xy[1]).toInt();
+            const auto graphic = Drawn(*t, d);
+            ASSERT_TRUE(graphic);
+            const auto runs = InkRuns(*graphic, *t, acrossX);
+            ASSERT_EQ(runs.size(), 3u);
+            // Across the lines, in growing label dots, each run of ink is one line, its baseline a
+            // line and its spacing past the one before: under ^FO the first line's capitals top at
+            // the origin and its baseline is three quarters of a line further, under ^FT the
+            // baseline is at the origin. The capitals reach from the baseline to their top.
+            const bool typeset = c.origin == std::string("^FT");
+            for (size_t k = 0; k < runs.size(); ++k) {
+                const int baseline = written + static_cast<int>(k) * (h + spacing) + (typeset ? 0 : h * 3 / 4);
+                EXPECT_NEAR(typeset ? runs[k].first : runs[k].second, baseline, 2) << "line " << k << "\n"
+                                                                                   << code.Text.toStdString();
+                EXPECT_NEAR(runs[k].second - runs[k].first, h * 0.7, h * 0.1) << "line " << k;
+            }
+        }
+}
+
+// A block holds the lines it says. ^FB prints the lines past its last over it, and the preview
+// draws them there; ^TB leaves them out, is written back as ^TB and previewed without them. Either
+// way the label check and the compile say that the text needs more lines than the block has.
+TEST(ZplText, ABlockThatCannotHoldItsTextPrintsAsThePrinterDoesAndSaysSo)
+{
+    const QString words = QStringLiteral("ONE TWO THREE FOUR FIVE SIX SEVEN");
+    struct Case {
+        const char* name;
+        QString field;
+        QString written;
+        bool cuts;
+    };
+    const Case cases[] = {
+        {"^FB prints the rest over its last line", "^FO50,50^A0N,30,30^FB200,2,0,L^FD" + words, "^FB200,2,0,L", false},
+        {"^TB leaves the rest out", "^FO50,50^A0N,30,30^TBN,200,60^FD" + words, "^TBN,200,60", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RoundTrip trip = ImportCompileImport(c.field + QStringLiteral("^FS"));
+        EXPECT_TRUE(trip.Code.Text.contains(c.written)) << trip.Code.Text.toStdString();
+        EXPECT_EQ(trip.Code.Text.contains(QStringLiteral("^FB")), !c.cuts) << trip.Code.Text.toStdString();
+        const auto* t = Only<TextObject>(trip.First);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->CutsOverflow, c.cuts);
+
+        const QStringList lines = Options().Renderer->Lines(*t, words, 203);
+        ASSERT_GT(lines.size(), 2) << "the words need more lines than the block has";
+        const PrintWarning overflow =
+            PrintWarning::Of(WarningCode::TextOverflowsBlock, t->Name, QString::number(lines.size()));
+        EXPECT_EQ(trip.Code.Warnings, std::vector{overflow});
+        EXPECT_EQ(LabelValidator::Validate(*trip.First.Document, 203, Options().Renderer.get()), std::vector{overflow});
+
+        // The same block given only its first two lines: the cut block draws just them, the other
+        // one more, on the same two lines.
+        LabelDocument held = *trip.First.Document;
+        auto* two = ObjectAs<TextObject>(held.Objects.front().get());
+        two->Source = ValueSource::Fixed(lines[0] + u' ' + lines[1]);
+        EXPECT_TRUE(LabelValidator::Validate(held, 203, Options().Renderer.get()).empty());
+        const auto whole = Drawn(*t, *trip.First.Document);
+        const auto fitting = Drawn(*two, held);
+        ASSERT_TRUE(whole && fitting);
+        EXPECT_EQ(*whole->Bitmap == *fitting->Bitmap, c.cuts);
+        EXPECT_EQ(InkOf(*t, *trip.First.Document).Bands.size(), 2u);
+
+        // ^TB can't centre: a centred block that cuts is written cut.
+        LabelDocument centred = *trip.First.Document;
+        ObjectAs<TextObject>(centred.Objects.front().get())->Alignment = TextAlignment::Center;
+        const CompileResult code =
+            JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("zpl")), centred, FixedClock(), Options());
+        const QString block = QStringLiteral("^FB200,2,0,C^FD");
+        EXPECT_TRUE(code.Text.contains(block + (c.cuts ? lines[0] + QStringLiteral("\\&") + lines[1] : words) + u'^'))
+            << code.Text.toStdString();
     }
 }

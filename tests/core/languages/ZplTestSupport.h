@@ -85,6 +85,11 @@ public:
         for (auto& b : bitmap->Data()) b = 0xFF;
         return RenderedGraphic{bitmap, 0, 0};
     }
+    // Wraps nothing: every text keeps its own lines.
+    QStringList Lines(const TextObject&, const QString& value, int32_t) const override
+    {
+        return TextWrap::Lines(value, 0, 0, {});
+    }
     static const MonoBitmap& Block()
     {
         static const MonoBitmap b = [] {

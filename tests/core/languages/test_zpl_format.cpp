@@ -105,8 +105,9 @@ TEST_F(ZplText, Fields)
          QStringLiteral("^FO8,16^A0N,28,28^FDC:\\x^FS\n")},
         {"turned 90 keeps the width as block width", QStringLiteral("Hola"), TextAlignment::Center, 90,
          QStringLiteral("^FO-72,16^A0R,28,28^FB320,1,0,C^FDHola^FS\n")},
+        // Upside down, by its last baseline: one line and 21 dots up from the box's bottom edge.
         {"escaped line in a block", QStringLiteral("a^b\nc"), TextAlignment::Left, 180,
-         QStringLiteral("^FO-312,-64^A0I,28,28^FB320,2,0,L^FH_^FDa_5Eb\\&c^FS\n")},
+         QStringLiteral("^FT8,-33^A0I,28,28^FB320,2,0,L^FH_^FDa_5Eb\\&c^FS\n")},
     };
     for (const auto& c : cases) {
         t.Source = ValueSource::Fixed(c.value);

@@ -68,6 +68,7 @@ TEST(PrintWarning, CodesKeepTheirNumbersAndSeverities)
         {"GraphicRightToLeft", S::Info},
         {"PrinterFontMissingCharacters", S::Warning},
         {"CheckDigitCorrected", S::Warning},
+        {"TextOverflowsBlock", S::Warning},
     };
     const int32_t rows = static_cast<int32_t>(std::size(cases));
     ASSERT_EQ(EnumNamesOf(WarningCode{}).Count(), rows);

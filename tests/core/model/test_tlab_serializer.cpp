@@ -176,6 +176,7 @@ LabelDocument FullDocument()
     text->WidthScale = 150;
     text->Alignment = TextAlignment::Justify;
     text->WrapLines = 3;
+    text->CutsOverflow = true;
     text->Inverse = text->RightToLeft = true;
     text->PrintOptimization = PrintOptimization::AlwaysGraphic;
     text->Anchor = AnchorPoint::MiddleCenter;
@@ -313,6 +314,7 @@ TEST(TlabSerializer, FullDocumentRoundTripsByteForByte)
     EXPECT_EQ(ObjectAs<TextObject>(back.Objects[0].get())->Font.SizePoints, 12.75);
     EXPECT_FALSE(ObjectAs<TextObject>(back.Objects[0].get())->Color.has_value());
     EXPECT_EQ(ObjectAs<TextObject>(back.Objects[0].get())->WrapLines, 3);
+    EXPECT_TRUE(ObjectAs<TextObject>(back.Objects[0].get())->CutsOverflow);
     EXPECT_EQ(back.Rfid, FullDocument().Rfid);
 }
 

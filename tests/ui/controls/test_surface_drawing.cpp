@@ -103,6 +103,45 @@ TEST(SurfaceText, WidthFollowsAlignmentAndWidthScale)
     }
 }
 
+// Past its last line, more words change nothing in a block that cuts and show over that line in
+// one that doesn't; neither draws below its lines.
+TEST(SurfaceText, ABlockDrawsTheLinesPastItsLastAsThePrinterPrintsThem)
+{
+    LabelDocument document;
+    const auto drawn = [&](const QString& value, bool cuts) {
+        TextObject block = Text(value);
+        block.Font.IsPrinterFont = true;
+        block.Width = 20000;
+        block.WrapLines = 2;
+        block.CutsOverflow = cuts;
+        QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(0.01, 0.01);  // 1 px = 100 µm
+        DrawContext context;
+        context.Scale = 0.01;
+        SurfaceDrawing::DrawText(painter, document, block, QRectF(0, 0, 20000, 2 * 4250), context);
+        painter.end();
+        return image;
+    };
+    const auto lowestInk = [](const QImage& image) {
+        int lowest = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) lowest = y;
+        return lowest;
+    };
+    const QString seven = QStringLiteral("ONE TWO THREE FOUR FIVE SIX SEVEN");
+    const QString more = seven + QStringLiteral(" EIGHT NINE TEN ELEVEN");
+    EXPECT_EQ(drawn(seven, true), drawn(more, true));
+    EXPECT_NE(drawn(seven, false), drawn(more, false));
+    for (const bool cuts : {true, false}) {
+        const int lowest = lowestInk(drawn(more, cuts));
+        EXPECT_GT(lowest, 45) << "the second line is drawn";
+        EXPECT_LE(lowest, 85) << "nothing below it";
+    }
+}
+
 TEST(SurfaceText, MissingVariableShowsItsNameInGuillemets)
 {
     LabelDocument document;

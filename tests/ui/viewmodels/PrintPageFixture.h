@@ -21,6 +21,7 @@ protected:
         parts.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(10, 30)); };
         parts.UserName = [] { return QStringLiteral("ana"); };
         parts.ReloadDelay = reloadDelay;
+        parts.Compile = compile;
         auto page = std::make_unique<Page>(document, printers, printers.empty() ? nullptr : &printers.front(), &stored,
                                            data, std::move(parts));
         page->SetPickSaveFile([this](QString name, QString extension) -> QCoro::Task<UI::Services::StorageFile> {
@@ -31,6 +32,9 @@ protected:
         page->Rebuild();
         return page;
     }
+
+    // What the page's compiles and check use; no renderer unless a test gives one.
+    Core::CompileOptions compile;
 };
 
 }  // namespace TarelBarcode::Testing

@@ -135,7 +135,8 @@ void CodePanelViewModel::Recompile()
     SetCode(result.Text);
     SetByteCount(static_cast<int>(bytes_.size()));
     const int32_t dpi = job.Dpi().value_or(document_->Printer.Dpi);
-    warnings_.Replace(LabelValidator::Merge(LabelValidator::Validate(*document_, dpi), result.Warnings));
+    warnings_.Replace(LabelValidator::Merge(LabelValidator::Validate(*document_, dpi, compileOptions_.Renderer.get()),
+                                            result.Warnings));
 }
 
 std::optional<SaveFileRequest> CodePanelViewModel::ExportRequest() const

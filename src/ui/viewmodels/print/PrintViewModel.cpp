@@ -303,8 +303,8 @@ void PrintViewModel::FinishRebuild(const PendingCompile& pending, Core::CompileR
     ShowCompiledTexts();
     Notify(&PrintViewModel::IsStorageModeChanged);
 
-    const std::vector<Core::PrintWarning> merged =
-        Core::LabelValidator::Merge(Core::LabelValidator::Validate(document_, printer->Dpi), result.Warnings);
+    const std::vector<Core::PrintWarning> merged = Core::LabelValidator::Merge(
+        Core::LabelValidator::Validate(document_, printer->Dpi, parts_.Compile.Renderer.get()), result.Warnings);
     // Nothing marked is told by the print check once the records are in; while they are read, not at all.
     const bool dropNoRecords =
         HasDataSource() && ((records_->Table() && records_->MarkedCount() == 0) || records_->IsLoadingRecords());

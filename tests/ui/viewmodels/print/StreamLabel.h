@@ -43,6 +43,10 @@ public:
         }
         return Core::RenderedGraphic{block, 0, 0};
     }
+    QStringList Lines(const Core::TextObject&, const QString& value, int32_t) const override
+    {
+        return Core::TextWrap::Lines(value, 0, 0, {});
+    }
     // The side of the blocks drawn, in dots.
     void SetSide(int32_t side)
     {

@@ -1,6 +1,7 @@
 #include "PrintPageFixture.h"
 
 #include "app/services/StorageFile.h"
+#include "rendering/GraphicRenderer.h"
 
 #include <QFile>
 
@@ -73,6 +74,31 @@ TEST_F(PrintPageTest, QuantityCopiesAndSetsChangeTheJobItsCountsAndThePreview)
     EXPECT_EQ(page->Preview().PreviewIndex(), 3) << "the preview stays on the last label that still exists";
     EXPECT_FALSE(page->Preview().PreviewNextCommand()->CanExecute());
     EXPECT_TRUE(page->Preview().PreviewPreviousCommand()->CanExecute());
+}
+
+// Whatever the printer's language, the page tells a block whose text needs more lines than it has,
+// once, though both the check and a compile find it.
+TEST_F(PrintPageTest, ABlockWhoseTextNeedsMoreLinesThanItHoldsIsTold)
+{
+    auto* text = static_cast<Core::TextObject*>(document.Objects.front().get());
+    text->Source = Core::ValueSource::Fixed(QStringLiteral("UNO\nDOS\nTRES"));
+    text->WrapLines = 2;
+    compile = Core::CompileOptions(std::make_shared<Rendering::GraphicRenderer>());
+    const auto overflow =
+        Core::PrintWarning::Of(Core::WarningCode::TextOverflowsBlock, QStringLiteral("texto"), QStringLiteral("3"));
+    for (const char* language : {"tspl", "zpl"}) {
+        SCOPED_TRACE(language);
+        auto page = Open({Printer("Bodega", 9100, QString::fromLatin1(language))});
+        const auto told = [&] {
+            const auto& items = page->Warnings().Items();
+            return std::count(items.begin(), items.end(), overflow);
+        };
+        EXPECT_TRUE(SpinUntil([&] { return told() > 0; }));
+        EXPECT_EQ(told(), 1);
+    }
+    EXPECT_EQ(UI::ViewModels::PrintWarningList::Text(overflow),
+              QStringLiteral("texto: the text needs 3 lines, more than its block holds; what is left over prints over "
+                             "the last line or, in a block that cuts, is left out."));
 }
 
 TEST_F(PrintPageTest, ARollWiderThanThePrinterDisablesPrintAndSaysWhy)
