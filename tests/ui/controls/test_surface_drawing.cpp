@@ -139,7 +139,7 @@ TEST(SurfaceBarcodes, MeasureFollowsTheEncodedSymbol)
         const auto symbol = BarcodeEncoder::Encode(pdf, pdf.Source.FixedValue.value());
         EXPECT_EQ(SurfaceDrawing::MeasureBarcode(pdf, document).second, symbol.Modules->Rows() * 3 * 250);
     }
-    EXPECT_EQ(SurfaceDrawing::MeasureBarcode(Barcode(Symbology::MaxiCode, 999), document), (Measured{28140, 26910}));
+    EXPECT_EQ(SurfaceDrawing::MeasureBarcode(Barcode(Symbology::MaxiCode, 999), document), (Measured{26125, 25125}));
     {
         BarcodeObject bad = Barcode(Symbology::Ean13, 250);
         bad.Source = ValueSource::Fixed(QStringLiteral("ABC"));
