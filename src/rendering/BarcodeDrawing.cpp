@@ -1,5 +1,6 @@
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeLayout.h"
+#include "core/barcodes/MaxiCodeShape.h"
 #include "rendering/RenderingSteps.h"
 
 #include <QFontMetricsF>
@@ -25,6 +26,27 @@ QImage DrawModules(const BarcodeSymbol& symbol, int32_t m)
         for (int32_t c = 0; c < modules.Columns(); ++c)
             if (modules(r, c))
                 painter.fillRect(QRect(c * m, static_cast<int>(r * h), m, static_cast<int>(h)), Qt::black);
+    return drawing;
+}
+
+QImage DrawMaxiCode(const BarcodeSymbol& symbol, int32_t dpi)
+{
+    const ModuleMatrix& modules = *symbol.Modules;
+    const int32_t w = std::max(Dots(symbol.FixedSize->Width, dpi), 1);
+    const int32_t h = std::max(Dots(symbol.FixedSize->Height, dpi), 1);
+    QImage drawing = NewBitmap(w, h);
+    if (drawing.isNull()) return {};
+    QPainter painter(&drawing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int32_t r = 0; r < modules.Rows(); ++r)
+        for (int32_t c = 0; c < modules.Columns(); ++c)
+            if (modules(r, c)) painter.drawPolygon(MaxiCodeShape::Hexagon(modules, r, c, w, h));
+    const auto radii = MaxiCodeShape::RingRadii(w);
+    for (size_t i = 0; i < radii.size(); ++i) {
+        painter.setBrush(i % 2 == 0 ? Qt::black : Qt::white);
+        painter.drawEllipse(QPointF(w / 2.0, h / 2.0), radii[i], radii[i]);
+    }
     return drawing;
 }
 
@@ -95,8 +117,9 @@ QImage DrawBarcode(const BarcodeObject& barcode, const QString& value, int32_t d
         return DrawBars(barcode, symbol, m, dpi, kept);
     case BarcodeSymbolKind::Matrix:
     case BarcodeSymbolKind::Stacked:
-    case BarcodeSymbolKind::MaxiCode:
         return symbol.Modules ? DrawModules(symbol, m) : QImage();
+    case BarcodeSymbolKind::MaxiCode:
+        return symbol.Modules && symbol.FixedSize ? DrawMaxiCode(symbol, dpi) : QImage();
     }
     return {};
 }

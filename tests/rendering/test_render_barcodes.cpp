@@ -148,7 +148,6 @@ TEST(RenderBarcodes, SymbolsThatCannotPrintAsAGraphicSayWhy)
         GraphicProblem problem;
     };
     const Case cases[] = {
-        {Symbology::MaxiCode, "TAREL", GraphicProblem::NoEncoder},
         {Symbology::Gs1DataBarOmnidirectional, "0950110153000", GraphicProblem::NoEncoder},
         {Symbology::MicroPdf417, "TAREL", GraphicProblem::NoEncoder},
         {Symbology::UspsIntelligentMail, "01234567094987654321", GraphicProblem::NoEncoder},
@@ -253,3 +252,26 @@ TEST(RenderBarcodes, EveryDecodableSymbologyReadsBackAtEachQuarterTurn)
 }
 
 }  // namespace
+
+TEST(RenderBarcodes, AMaxiCodePrintsAtItsOneSizeAtEachResolution)
+{
+    struct Case {
+        int32_t dpi;
+        int32_t width, height;
+    };
+    // 209 by 201 dots at 203 dpi, the same millimetres at the others.
+    const Case cases[] = {{203, 209, 201}, {300, 314, 302}, {600, 627, 603}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        BarcodeObject maxi = Barcode(Symbology::MaxiCode);
+        maxi.XDimension = 999;  // a module width plays no part
+        const auto r = RenderObject(maxi, QStringLiteral("TAREL Dorivur"), c.dpi);
+        ASSERT_TRUE(r.Graphic) << EnumName(r.Problem).toStdString();
+        EXPECT_EQ(r.Bitmap().Width(), c.width);
+        EXPECT_EQ(r.Bitmap().Height(), c.height);
+        // The finder's light centre, inside its first dark ring.
+        EXPECT_FALSE(r.Bitmap().Get(c.width / 2, c.height / 2));
+        EXPECT_TRUE(r.Bitmap().Get(c.width / 2 + c.width * 3 / 56, c.height / 2));
+        EXPECT_GT(BlackCount(r.Bitmap()), int64_t{c.width} * c.height / 4);
+    }
+}

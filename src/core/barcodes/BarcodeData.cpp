@@ -518,6 +518,29 @@ QString BarcodeData::Gs1Encoded(const std::vector<Gs1Element>& elements, const Q
     return result;
 }
 
+std::optional<QString> BarcodeData::CorrectedCheckDigit(const BarcodeObject& barcode, const QString& value)
+{
+    const CheckDigitOptions options = barcode.CheckDigit.value_or(CheckDigitOptions{});
+    if (options.Mode == CheckDigitMode::Verify) return std::nullopt;  // refused by the compile instead
+    CheckDigitOptions strict = options;
+    strict.Mode = CheckDigitMode::Verify;
+    const PreparedBarcode verified = Prepare(barcode.Symbology, value, strict);
+    if (verified.Problem != BarcodeDataProblem::WrongCheckDigit || !verified.Argument) return std::nullopt;
+    if (!Prepare(barcode, value).IsValid()) return std::nullopt;
+    // A GS1 element's problem names it: "(01) 3".
+    const QString printed = verified.Argument->section(u' ', -1);
+    const QString element = verified.Argument->contains(u' ') ? verified.Argument->section(u' ', 0, 0) : QString();
+    QString typed = QString(value).remove(u' ');
+    if (!element.isEmpty()) {
+        const qsizetype at = typed.indexOf(element);
+        if (at < 0) return std::nullopt;
+        typed = typed.mid(at + element.size());
+        if (const qsizetype next = typed.indexOf(u'('); next >= 0) typed.truncate(next);
+    }
+    if (typed.isEmpty()) return std::nullopt;
+    return (element.isEmpty() ? QString() : element + u' ') + typed.back() + QStringLiteral(" → ") + printed;
+}
+
 int32_t BarcodeData::Gs1CheckDigit(QStringView digits)
 {
     int32_t sum = 0;

@@ -60,6 +60,10 @@ public:
     // The twelve-digit UPC-A number of a prepared UPC-E ("01234565" gives "012345000065"); "" for other text.
     static QString UpcEExpanded(const QString& prepared);
 
+    // Where a typed check digit prints corrected: the element, the typed and the printed digit
+    // ("(01) 4 → 3"); none where it is right, refused or added.
+    static std::optional<QString> CorrectedCheckDigit(const BarcodeObject& barcode, const QString& value);
+
     // The GS1 modulo-10 check digit of ASCII digits (weight 3 on the rightmost).
     static int32_t Gs1CheckDigit(QStringView digits);
 };

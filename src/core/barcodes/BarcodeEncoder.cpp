@@ -31,6 +31,7 @@ struct ZintRequest {
     int Option2 = 0;
     int Option3 = 0;
     int Eci = 0;
+    QByteArray Primary;  // MaxiCode modes 2 and 3: postal code, country and class of service
 };
 
 ModuleMatrix Zint(const ZintRequest& request, const QByteArray& data)
@@ -43,6 +44,12 @@ ModuleMatrix Zint(const ZintRequest& request, const QByteArray& data)
     symbol->option_2 = request.Option2;
     symbol->option_3 = request.Option3;
     symbol->eci = request.Eci;
+    if (!request.Primary.isEmpty()) {
+        if (request.Primary.size() >= static_cast<qsizetype>(sizeof(symbol->primary)))
+            throw std::invalid_argument("primary message too long");
+        std::copy(request.Primary.begin(), request.Primary.end(), symbol->primary);
+        symbol->primary[request.Primary.size()] = '\0';
+    }
     const int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
                                    static_cast<int>(data.size()));
     if (rc >= ZINT_ERROR) throw std::invalid_argument(symbol->errtxt);
@@ -224,6 +231,33 @@ BarcodeSymbol Aztec(const BarcodeObject& barcode, const PreparedBarcode& prepare
     return Matrix(Zint(request, prepared.Data.toUtf8()));
 }
 
+// The printed size of a MaxiCode: 209 by 201 dots at 203 dpi, whatever the data.
+constexpr SymbolSize MaxiCodeSize{209 * 125, 201 * 125};
+
+BarcodeSymbol MaxiCode(const BarcodeObject& barcode, const PreparedBarcode& prepared)
+{
+    const auto* details = DetailsAs<MaxiCodeDetails>(barcode.Details);
+    const int32_t mode = std::clamp(details ? details->Mode : 4, 2, 6);
+    ZintRequest request;
+    request.Symbology = BARCODE_MAXICODE;
+    request.Option1 = mode;
+    QString data = prepared.Data;
+    if (mode == 2 || mode == 3) {
+        // The data open with the printer's high-priority message: class of service, country and
+        // postal code (nine digits in mode 2, six characters in mode 3); the library takes the
+        // three in the opposite order.
+        const qsizetype length = mode == 2 ? 15 : 12;
+        if (data.size() < length) throw std::invalid_argument("MaxiCode high-priority message too short");
+        request.Primary = (data.mid(6, length - 6) + data.mid(3, 3) + data.first(3)).toLatin1();
+        data = data.mid(length);
+    }
+    if (NeedsUtf8(data)) request.Eci = 26;
+    BarcodeSymbol symbol = Matrix(Zint(request, data.toUtf8()));
+    symbol.Kind = BarcodeSymbolKind::MaxiCode;
+    symbol.FixedSize = MaxiCodeSize;
+    return symbol;
+}
+
 BarcodeSymbol Encoded(const BarcodeObject& barcode, const PreparedBarcode& prepared)
 {
     const double r = barcode.WideToNarrowRatio;
@@ -288,8 +322,9 @@ BarcodeSymbol Encoded(const BarcodeObject& barcode, const PreparedBarcode& prepa
     case Symbology::Gs1DataBarExpanded:
     case Symbology::Gs1DataBarExpandedStacked:
     case Symbology::MicroPdf417:
-    case Symbology::MaxiCode:
         return Approximate(barcode, prepared);
+    case Symbology::MaxiCode:
+        return MaxiCode(barcode, prepared);
     }
     throw std::invalid_argument("unknown symbology");
 }
@@ -369,7 +404,7 @@ Pdf417ShapeResult BarcodeEncoder::Pdf417Shape(const BarcodeObject& barcode, cons
     }
 }
 
-Pdf417ShapeResult BarcodeEncoder::Pdf417HalfAsManyRows(const Pdf417Details& details, const QString& data)
+Pdf417ShapeResult BarcodeEncoder::Pdf417TwiceAsManyRows(const Pdf417Details& details, const QString& data)
 {
     Pdf417ShapeResult best;
     int32_t bestDistance = INT32_MAX;
@@ -382,7 +417,7 @@ Pdf417ShapeResult BarcodeEncoder::Pdf417HalfAsManyRows(const Pdf417Details& deta
         barcode.Details = std::move(fixed);
         const Pdf417ShapeResult shape = Pdf417Shape(barcode, data);
         if (!shape.Found || shape.Columns != columns) continue;
-        const int32_t distance = std::abs(2 * shape.Rows - shape.Columns);
+        const int32_t distance = std::abs(shape.Rows - 2 * shape.Columns);
         if (distance < bestDistance) {
             best = shape;
             bestDistance = distance;

@@ -28,9 +28,10 @@ public:
     // Not found, with 0 and 0, when no symbol of 1-30 columns and 3-90 rows results.
     static Pdf417ShapeResult Pdf417Shape(const BarcodeObject& barcode, const QString& data);
 
-    // The shape a printer takes for a PDF417 given neither columns nor rows: one row for every two
-    // data columns, as near as the data allows; fewer columns on a tie.
-    static Pdf417ShapeResult Pdf417HalfAsManyRows(const Pdf417Details& details, const QString& data);
+    // The shape a printer takes for a PDF417 given neither columns nor rows: two rows for every
+    // data column (72 codewords make 6 columns of 12 rows), as near as the data allows; fewer
+    // columns on a tie.
+    static Pdf417ShapeResult Pdf417TwiceAsManyRows(const Pdf417Details& details, const QString& data);
 
     // The seed of the look-alikes: FNV-1a over the UTF-16 code units, top bit cleared.
     static int32_t StableHash(QStringView text);

@@ -290,9 +290,6 @@ BarcodeSymbol Approximate(const BarcodeObject& barcode, const PreparedBarcode& p
         break;
     }
     case Symbology::MaxiCode:
-        symbol = RandomModules(random, 33, 30, BarcodeSymbolKind::MaxiCode);
-        symbol.FixedSize = SymbolSize{28140, 26910};
-        break;
     case Symbology::Anker:
     case Symbology::Codabar:
     case Symbology::Code11:

@@ -92,7 +92,12 @@ std::optional<Drawn> Drawing(const BarcodeObject& b, const QString& value, int32
     Drawn d;
     int64_t& w = d.Width;
     int64_t& h = d.Height;
-    if (symbol.Modules) {
+    if (symbol.FixedSize) {
+        // A symbol of one printed size: its modules are laid out within it.
+        w = std::max<int64_t>(dots(symbol.FixedSize->Width), 1);
+        h = std::max<int64_t>(dots(symbol.FixedSize->Height), 1);
+        d.BarsBottom = h;
+    } else if (symbol.Modules) {
         const int64_t row = symbol.Kind == BarcodeSymbolKind::Stacked ? m * std::max(symbol.RowHeight, 1) : m;
         w = m * symbol.Modules->Columns();
         h = row * symbol.Modules->Rows();

@@ -46,30 +46,6 @@ bool ObjectFits(const LabelObject& object, int32_t dpi)
     return true;
 }
 
-// Where a typed check digit is printed corrected: the element, the typed and the printed digit.
-std::optional<QString> CorrectedCheckDigit(const BarcodeObject& barcode, const QString& value)
-{
-    const CheckDigitOptions options = barcode.CheckDigit.value_or(CheckDigitOptions{});
-    if (options.Mode == CheckDigitMode::Verify) return std::nullopt;  // refused by the compile instead
-    CheckDigitOptions strict = options;
-    strict.Mode = CheckDigitMode::Verify;
-    const PreparedBarcode verified = BarcodeData::Prepare(barcode.Symbology, value, strict);
-    if (verified.Problem != BarcodeDataProblem::WrongCheckDigit || !verified.Argument) return std::nullopt;
-    if (!BarcodeData::Prepare(barcode, value).IsValid()) return std::nullopt;
-    // A GS1 element's problem names it: "(01) 3".
-    const QString printed = verified.Argument->section(u' ', -1);
-    const QString element = verified.Argument->contains(u' ') ? verified.Argument->section(u' ', 0, 0) : QString();
-    QString typed = QString(value).remove(u' ');
-    if (!element.isEmpty()) {
-        const qsizetype at = typed.indexOf(element);
-        if (at < 0) return std::nullopt;
-        typed = typed.mid(at + element.size());
-        if (const qsizetype next = typed.indexOf(u'('); next >= 0) typed.truncate(next);
-    }
-    if (typed.isEmpty()) return std::nullopt;
-    return (element.isEmpty() ? QString() : element + u' ') + typed.back() + QStringLiteral(" → ") + printed;
-}
-
 }  // namespace
 
 QString LabelValidator::Millimeters(int64_t micrometres)
@@ -138,7 +114,7 @@ std::vector<PrintWarning> LabelValidator::Validate(const LabelDocument& document
         }
         if (const auto* barcode = ObjectAs<BarcodeObject>(object)) {
             const QString value = ValueResolver::Resolve(barcode->Source, document, sample, 0).Text;
-            if (const auto corrected = CorrectedCheckDigit(*barcode, value))
+            if (const auto corrected = BarcodeData::CorrectedCheckDigit(*barcode, value))
                 findings.push_back(PrintWarning::Of(WarningCode::CheckDigitCorrected, object->Name, *corrected));
         }
     }

@@ -1,6 +1,7 @@
 #include "core/import/EplImporter.h"
 
 #include "core/import/ImportNumbers.h"
+#include "core/import/ZplBuilder.h"
 #include "core/model/Units.h"
 
 #include <algorithm>
@@ -130,6 +131,9 @@ void EplImporter::Builder::Apply(const QString& line)
                                                               : MediaSensing::Gap;
     } else if (word == u"q") {
         WidthDots = static_cast<int32_t>(p(1));
+    } else if (word == u"R") {
+        ReferenceX = std::clamp<int64_t>(p(1), 0, INT32_MAX);
+        ReferenceY = std::clamp<int64_t>(p(2), 0, INT32_MAX);
     } else if (word == u"S") {
         Document.PrintDefaults.Speed = static_cast<int32_t>(std::clamp<int64_t>(p(1, 3), 1, 6));
     } else if (word == u"X") {
@@ -138,7 +142,7 @@ void EplImporter::Builder::Apply(const QString& line)
         Document.Setup.Rotated180 = false;
     } else if (word == u"ZB") {
         Document.Setup.Rotated180 = true;
-    } else if (!QStringView(u"IJORUWZfor").contains(word) || word.size() != 1) {
+    } else if (!QStringView(u"IJOUWZfor").contains(word) || word.size() != 1) {
         IgnoredCommands.insert(word);
     }
 }
@@ -170,8 +174,20 @@ void EplImporter::Builder::Barcode(const QStringList& t)
     const int64_t wide = Int(t, 5, static_cast<int32_t>(std::min<int64_t>(3 * narrow, INT32_MAX)));
     const double ratio = static_cast<double>(std::max(wide, narrow)) / static_cast<double>(narrow);
     const bool text = t.value(7).compare(QStringLiteral("B"), Qt::CaseInsensitive) == 0;
-    AddBarcode(Int(t, 0, 0), Int(t, 1, 0), QuarterTurns(Int(t, 2, 0)), kind->Kind, narrow, ratio, Int(t, 6, 80), text,
-               t.back(), kind->CheckDigit);
+    QString data = t.back();
+    Symbology symbology = kind->Kind;
+    if (symbology == Symbology::Gs1_128) {
+        // The printer takes the element string as bare digits after its FNC1; the model holds it
+        // with its application identifiers in brackets.
+        if (const auto elements = ZplImporter::Builder::Gs1Parenthesized(data, QString(QChar(0x1D)))) {
+            data = *elements;
+        } else {
+            Note(ImportCode::Gs1NotRebuilt, data);
+            symbology = Symbology::Code128;
+        }
+    }
+    AddBarcode(Int(t, 0, 0), Int(t, 1, 0), QuarterTurns(Int(t, 2, 0)), symbology, narrow, ratio, Int(t, 6, 80), text,
+               data, kind->CheckDigit);
 }
 
 void EplImporter::Builder::Matrix(const QStringList& t)

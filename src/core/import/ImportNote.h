@@ -17,7 +17,8 @@ TAREL_ENUM(ImportCode, ErrNotZpl, ErrMissingEnd, ErrNotTspl, ErrNotEpl, ErrEmpty
            OnlyFirstFormat, NothingImported, EraseIgnored, BitmapFontsScaled, BarcodeNotSupported,
            FieldDirectionIgnored, SerialMaskIgnored, RelativeDarkness, DownloadedFont, DownloadedObjectIgnored,
            ReverseTextAlone, GraphicNotDecoded, GraphicNotInFile, ValuesUnreadable, ReverseCornersSquared,
-           ReverseNotKept, ErrTooManyObjects, NotesLeftOut)
+           ReverseNotKept, ErrTooManyObjects, NotesLeftOut, Gs1NotRebuilt, CheckDigitReplaced, MirrorIgnored,
+           HumanReadableCentred, Pdf417LevelZero, Pdf417RowHeight)
 
 // What an import could not carry over, or why the code is not valid.
 struct ImportNote {

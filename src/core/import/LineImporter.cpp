@@ -1,6 +1,7 @@
 #include "core/import/LineImporter.h"
 
 #include "core/import/ImportBounds.h"
+#include "core/barcodes/BarcodeData.h"
 #include "core/import/ImportNumbers.h"
 #include "core/import/ZplGraphicDecoder.h"
 #include "core/model/Units.h"
@@ -19,6 +20,16 @@ LineImporter::LineImporter(int32_t dpi, QString language) : Language(std::move(l
 int32_t LineImporter::Um(int64_t dots) const
 {
     return UnitConverter::FromDots(ImportNumbers::Checked32(dots), Dpi);
+}
+
+int32_t LineImporter::AtX(int64_t x) const
+{
+    return Um(x + ReferenceX);
+}
+
+int32_t LineImporter::AtY(int64_t y) const
+{
+    return Um(y + ReferenceY);
 }
 
 void LineImporter::Note(ImportCode code, std::optional<QString> argument)
@@ -122,8 +133,8 @@ void LineImporter::AddText(int64_t x, int64_t y, int32_t rotation, double points
 {
     auto t = std::make_unique<TextObject>();
     t->Name = NextName(QStringLiteral("Texto"));
-    t->X = Um(x);
-    t->Y = Um(y);
+    t->X = AtX(x);
+    t->Y = AtY(y);
     t->Rotation = rotation;
     t->Anchor = alignment == TextAlignment::Center ? AnchorPoint::TopCenter
         : alignment == TextAlignment::Right        ? AnchorPoint::TopRight
@@ -145,8 +156,8 @@ std::unique_ptr<BarcodeObject> LineImporter::NewBarcode(int64_t x, int64_t y, in
     auto b = std::make_unique<BarcodeObject>();
     b->Name = NextName(QStringLiteral("Codigo"));
     b->Symbology = symbology;
-    b->X = Um(x);
-    b->Y = Um(y);
+    b->X = AtX(x);
+    b->Y = AtY(y);
     b->Rotation = rotation;
     b->XDimension = Um(std::max<int64_t>(module, 1));
     b->Source = ValueSource::Fixed(data);
@@ -161,6 +172,8 @@ void LineImporter::AddBarcode(int64_t x, int64_t y, int32_t rotation, Symbology 
     b->BarHeight = Um(std::max<int64_t>(height, 1));
     b->WideToNarrowRatio = std::clamp(ratio, 2.0, 3.0);
     b->HumanReadable->Position = humanReadable ? HumanReadablePosition::Below : HumanReadablePosition::None;
+    if (const auto corrected = BarcodeData::CorrectedCheckDigit(*b, b->Source.FixedValue.value_or(QString())))
+        Note(ImportCode::CheckDigitReplaced, b->Name + u' ' + *corrected);
     Document.Objects.emplace_back(std::move(b));
 }
 
@@ -177,8 +190,8 @@ void LineImporter::AddBox(const QString& prefix, int64_t x, int64_t y, int64_t w
 {
     auto box = std::make_unique<RectangleObject>();
     box->Name = NextName(prefix);
-    box->X = Um(x);
-    box->Y = Um(y);
+    box->X = AtX(x);
+    box->Y = AtY(y);
     box->Width = Um(std::max<int64_t>(width, 1));
     box->Height = Um(std::max<int64_t>(height, 1));
     box->OutlineThickness = Um(std::max<int64_t>(filled ? std::min(width, height) : thickness, 1));
@@ -195,8 +208,8 @@ void LineImporter::AddLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64
     const double dy = static_cast<double>(y2 - y1);
     auto line = std::make_unique<LineObject>();
     line->Name = NextName(QStringLiteral("Linea"));
-    line->X = Um(x1);
-    line->Y = Um(y1);
+    line->X = AtX(x1);
+    line->Y = AtY(y1);
     line->Width = Um(RoundEven(std::sqrt(dx * dx + dy * dy)));
     line->Height = 0;
     line->Rotation = RoundEven(std::atan2(dy, dx) * 180.0 / std::numbers::pi);
@@ -224,8 +237,8 @@ void LineImporter::AddBitmap(int64_t x, int64_t y, int64_t bytesPerRow, int64_t 
 
     auto image = std::make_unique<ImageObject>();
     image->Name = NextName(QStringLiteral("Imagen"));
-    image->X = Um(x);
-    image->Y = Um(y);
+    image->X = AtX(x);
+    image->Y = AtY(y);
     image->Width = Um(bytesPerRow * 8);
     image->Height = Um(rows);
     image->ResourceId = resource.Id;
@@ -240,8 +253,8 @@ void LineImporter::AddInverse(int64_t x, int64_t y, int64_t width, int64_t heigh
 {
     auto inverse = std::make_unique<InverseObject>();
     inverse->Name = NextName(QStringLiteral("Invertir"));
-    inverse->X = Um(x);
-    inverse->Y = Um(y);
+    inverse->X = AtX(x);
+    inverse->Y = AtY(y);
     inverse->Width = Um(width);
     inverse->Height = Um(height);
     Document.Objects.emplace_back(std::move(inverse));

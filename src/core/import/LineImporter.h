@@ -91,9 +91,15 @@ public:
 
     // Past ImportBounds::MaxObjects: the reading stops there and the import is refused.
     bool Full() const;
+    // The reference point: every object after it stands that many dots further right and down.
+    int64_t ReferenceX = 0;
+    int64_t ReferenceY = 0;
 
 protected:
     int32_t Um(int64_t dots) const;
+    // A position on the label in micrometres, moved by the reference point.
+    int32_t AtX(int64_t x) const;
+    int32_t AtY(int64_t y) const;
     void Note(ImportCode code, std::optional<QString> argument = std::nullopt);
 };
 

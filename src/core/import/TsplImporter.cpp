@@ -61,9 +61,9 @@ std::optional<CodeKind> CodeType(const QString& type)
 
 bool SkippedQuietly(const QString& word)
 {
-    static const QStringList words{"INITIALPRINTER", "LIMITFEED", "REFERENCE", "FORMFEED", "CODEPAGE",
-                                   "BACKFEED",       "SELFTEST",  "OFFSET",    "SHIFT",    "SOUND",
-                                   "FEED",           "HOME",      "CUT",       "SET"};
+    static const QStringList words{"INITIALPRINTER", "LIMITFEED", "FORMFEED", "CODEPAGE", "BACKFEED",
+                                   "SELFTEST",       "OFFSET",    "SHIFT",    "SOUND",    "FEED",
+                                   "HOME",           "CUT",       "SET"};
     return words.contains(word);
 }
 
@@ -187,8 +187,15 @@ void TsplImporter::Builder::Apply(const QString& command, const QString& argumen
         Ellipse(n(0), n(1), n(2), n(2), n(3, 1));
     } else if (command == u"ELLIPSE") {
         Ellipse(n(0), n(1), n(2), n(3), n(4, 1));
+    } else if (command == u"REFERENCE") {
+        ReferenceX = std::clamp<int64_t>(n(0), 0, INT32_MAX);
+        ReferenceY = std::clamp<int64_t>(n(1), 0, INT32_MAX);
     } else if (command == u"ERASE") {
-        Note(ImportCode::EraseIgnored);
+        // A white area: what lies under it does not print.
+        AddBox(QStringLiteral("Rectangulo"), n(0), n(1), n(2), n(3), 0, true, 0);
+        ObjectAs<RectangleObject>(Document.Objects.back().get())->Fill = FillStyle::Clear;
+    } else if (command == u"PDF417") {
+        Pdf417(t);
     } else if (command == u"CODEPAGE") {
         Utf8 = t.value(0).compare(QStringLiteral("UTF-8"), Qt::CaseInsensitive) == 0;
     } else if (!SkippedQuietly(command)) {
@@ -227,16 +234,58 @@ void TsplImporter::Builder::Barcode(const QStringList& t)
     const int64_t narrow = std::max(Int(t, 6, 2), 1);
     const int64_t wide = Int(t, 7, static_cast<int32_t>(std::min<int64_t>(3 * narrow, INT32_MAX)));
     const double ratio = static_cast<double>(std::max(wide, narrow)) / static_cast<double>(narrow);
-    AddBarcode(Int(t, 0, 0), Int(t, 1, 0), Int(t, 5, 0), kind->Kind, narrow, ratio, Int(t, 3, 80), Int(t, 4, 0) > 0,
+    const int32_t readable = Int(t, 4, 0);
+    AddBarcode(Int(t, 0, 0), Int(t, 1, 0), Int(t, 5, 0), kind->Kind, narrow, ratio, Int(t, 3, 80), readable > 0,
                Content(t.back()), kind->CheckDigit);
+    // 3 sets the text at the right end of the bars; a barcode's text is always centred here.
+    if (readable == 3) Note(ImportCode::HumanReadableCentred, Document.Objects.back()->Name);
+}
+
+void TsplImporter::Builder::Pdf417(const QStringList& t)
+{
+    // x, y, width, height, turn, then options of a letter and a number, then the data.
+    auto d = std::make_unique<Pdf417Details>();
+    int64_t module = 3;
+    int64_t rowHeight = 0;
+    for (qsizetype i = 5; i + 1 < t.size(); ++i) {
+        const QString& option = t[i];
+        if (option.size() < 2) continue;
+        const auto value = ImportNumbers::ParseInt32(QStringView(option).mid(1));
+        if (!value) continue;
+        switch (option[0].toUpper().unicode()) {
+        case u'E':
+            d->SecurityLevel = std::clamp(*value, 0, 8);
+            break;
+        case u'W':
+            module = std::max(*value, 1);
+            break;
+        case u'H':
+            rowHeight = std::max(*value, 1);
+            break;
+        case u'R':
+            d->Rows = std::clamp(*value, 0, 90);
+            break;
+        case u'C':
+            d->Columns = std::clamp(*value, 0, 30);
+            break;
+        case u'T':
+            d->Truncated = *value == 1;
+            break;
+        default:
+            break;
+        }
+    }
+    AddMatrix(Int(t, 0, 0), Int(t, 1, 0), Int(t, 4, 0), Symbology::Pdf417, module, Content(t.back()), std::move(d));
+    auto& b = static_cast<BarcodeObject&>(*Document.Objects.back());
+    b.RowHeight = rowHeight > 0 ? std::clamp(RoundEven(static_cast<double>(rowHeight) / module), 1, 30) : 3;
 }
 
 void TsplImporter::Builder::Ellipse(int64_t x, int64_t y, int64_t width, int64_t height, int64_t thickness)
 {
     auto e = std::make_unique<EllipseObject>();
     e->Name = NextName(QStringLiteral("Elipse"));
-    e->X = Um(x);
-    e->Y = Um(y);
+    e->X = AtX(x);
+    e->Y = AtY(y);
     e->Width = Um(width);
     e->Height = Um(height);
     e->OutlineThickness = Um(std::max<int64_t>(thickness, 1));

@@ -38,6 +38,7 @@ public:
 private:
     void Text(const QStringList& tokens);
     void Barcode(const QStringList& tokens);
+    void Pdf417(const QStringList& tokens);
     void Ellipse(int64_t x, int64_t y, int64_t width, int64_t height, int64_t thickness);
     QString Content(const QString& token) const;
 };

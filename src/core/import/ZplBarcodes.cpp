@@ -108,6 +108,7 @@ struct ZplImporter::Builder::BarcodeRead {
     QString Arg(int index) const { return Builder::Arg(Args, index); }
     int32_t Int(int index, int32_t fallback) const { return Builder::Int(Args, index, fallback); }
     void CheckNumbers(std::initializer_list<int> indexes) { Owner.CheckNumbers(Code, Args, indexes); }
+    void Note(ImportCode code, const QString& argument) { Owner.Note(code, argument); }
     void ReadLine(int first)
     {
         Line = Arg(first) != u"N";
@@ -185,13 +186,15 @@ void ReadPdf417(BarcodeRead& r)
     r.Height = r.Int(1, ImportNumbers::Checked32(3 * int64_t{r.Owner.ModuleWidth}));
     auto d = std::make_unique<Pdf417Details>();
     d->SecurityLevel = r.Int(2, 0);
+    // The printer's default, error detection only, is no level the label holds: 0 is automatic there.
+    if (d->SecurityLevel < 1) r.Note(ImportCode::Pdf417LevelZero, r.Owner.Name(QStringLiteral("Código")));
     d->Columns = r.Int(3, 0);
     d->Rows = r.Int(4, 0);
     d->Truncated = r.Arg(5) == u"Y";
-    // Given neither, the printer lays the symbol out at one row to two columns ("Default: 1:2
-    // (row-to-column aspect ratio)"); fixed here so every reader of the written label agrees.
+    // Given neither, the printer lays the symbol out at two rows to a column; fixed here so every
+    // reader of the written label agrees.
     if (d->Columns == 0 && d->Rows == 0)
-        if (const Pdf417ShapeResult shape = BarcodeEncoder::Pdf417HalfAsManyRows(*d, r.Data); shape.Found)
+        if (const Pdf417ShapeResult shape = BarcodeEncoder::Pdf417TwiceAsManyRows(*d, r.Data); shape.Found)
             d->Columns = shape.Columns;
     r.Details = std::move(d);
 }
@@ -392,6 +395,8 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
     b->RowHeight = symbology == Symbology::Pdf417
         ? std::clamp(RoundEven(static_cast<double>(std::max<int64_t>(height, 1)) / static_cast<double>(module)), 1, 30)
         : 0;
+    if (symbology == Symbology::Pdf417 && height % module != 0 && height / module < 30)
+        Note(ImportCode::Pdf417RowHeight, QString::number(height));
     b->WideToNarrowRatio = std::clamp(BarRatio, 2.0, 3.0);
     b->Details = std::move(r.Details);
     HumanReadableOptions text;
@@ -451,6 +456,8 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
         y -= height;
     }
     Place(*b, x, y, orientation);
+    if (const auto corrected = BarcodeData::CorrectedCheckDigit(*b, data))
+        Note(ImportCode::CheckDigitReplaced, b->Name + u' ' + *corrected);
     Document.Objects.emplace_back(std::move(b));
 }
 

@@ -126,6 +126,8 @@ public:
     QChar Caret = u'^';
     QChar Tilde = u'~';
     QChar DefaultOrientation = u'N';
+    double DotsPerUnit = 1.0;  // of ^MU: lengths after it are in millimetres or inches
+    bool MirrorNoted = false;
     bool Utf8 = false;
     bool Windows1252 = false;  // ^CI27
     bool DefaultFontSet = false;  // a ^CF gave the size of fields without one
@@ -145,7 +147,9 @@ public:
 
 private:
     bool TryBinaryGraphic(const QString& text, qsizetype start, qsizetype& end) const;
-    void Execute(bool tilde, const QString& code, const QString& args);
+    void Execute(bool tilde, const QString& code, const QString& rawArgs);
+    // The command's lengths in dots, read in the unit of ^MU.
+    QString InDots(const QString& code, const QString& args) const;
     void ExecuteTilde(const QString& code, const QString& args);
     void SetFont(const QString& args);
     void SetFieldNumber(const QString& args);

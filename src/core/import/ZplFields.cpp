@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace TarelBarcode::Core {
 
@@ -31,6 +32,20 @@ constexpr char16_t Windows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E
                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Code page 850, the printer's own for the upper half unless ^CI says otherwise.
+constexpr char16_t CodePage850High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x00C1, 0x00C2, 0x00C0, 0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x00A4, 0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE, 0x00CF, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580, 0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6,
+    0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
+};
 
 QString Joined(const std::set<QString>& items, const QString& separator)
 {
@@ -86,12 +101,14 @@ QString ZplImporter::Builder::Decode(const QString& data, std::optional<QChar> h
 {
     QByteArray bytes;
     bytes.reserve(data.size());
+    std::vector<qsizetype> escaped;  // where a byte came from a hexadecimal escape
     for (qsizetype i = 0; i < data.size(); ++i) {
         const QChar c = data[i];
         if (hexIndicator && c == *hexIndicator && i + 2 < data.size()) {
             const int hi = HexDigit(data[i + 1]);
             const int lo = HexDigit(data[i + 2]);
             if (hi >= 0 && lo >= 0) {
+                escaped.push_back(bytes.size());
                 bytes.append(static_cast<char>(hi * 16 + lo));
                 i += 2;
                 continue;
@@ -106,6 +123,10 @@ QString ZplImporter::Builder::Decode(const QString& data, std::optional<QChar> h
         if (!strict.hasError()) return text;
     }
     QString text = QString::fromLatin1(bytes);
+    // An escaped byte is the printer's own character; the file's text stays as it was read.
+    if (!Windows1252 && !Utf8)
+        for (const qsizetype at : escaped)
+            if (text[at].unicode() >= 0x80) text[at] = QChar(CodePage850High[text[at].unicode() - 0x80]);
     if (Windows1252)
         for (QChar& c : text)
             if (c.unicode() >= 0x80 && c.unicode() < 0xA0 && Windows1252High[c.unicode() - 0x80] != 0)

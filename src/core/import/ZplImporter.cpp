@@ -3,11 +3,13 @@
 #include "core/import/ImportBounds.h"
 #include "core/import/ImportNumbers.h"
 #include "core/model/PrinterFonts.h"
+#include "core/languages/SymbologyCommands.h"
 #include "core/model/Units.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -197,12 +199,37 @@ QChar ZplImporter::Builder::Orientation(const QString& text, QChar fallback)
 
 // ---- dispatch ----
 
-void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QString& args)
+QString ZplImporter::Builder::InDots(const QString& code, const QString& args) const
+{
+    if (DotsPerUnit == 1.0 || args.isEmpty()) return args;
+    // The parameters that are lengths; module widths and ratios stay in dots.
+    static const QHash<QString, QList<int>> lengths{
+        {"FO", {0, 1}}, {"FT", {0, 1}},    {"LH", {0, 1}}, {"LS", {0}},       {"LT", {0}},       {"PW", {0}},
+        {"LL", {0}},    {"GB", {0, 1, 2}}, {"GC", {0, 1}}, {"GE", {0, 1, 2}}, {"GD", {0, 1, 2}}, {"FB", {0, 2}},
+        {"TB", {1, 2}}, {"A", {1, 2}},     {"A@", {1, 2}}, {"CF", {1, 2}},    {"BY", {2}},       {"B7", {1}},
+    };
+    QList<int> indexes = lengths.value(code);
+    if (const ZplBarcodeCommand* barcode = ZplBarcodeCommands::Find(code); barcode && barcode->HeightArg >= 0)
+        indexes << barcode->HeightArg;
+    if (indexes.isEmpty()) return args;
+    QStringList parts = args.split(u',');
+    for (const int i : indexes) {
+        if (i >= parts.size()) continue;
+        QString& part = parts[i];
+        // ^A's first parameter holds the orientation; the others are plain numbers.
+        if (const auto value = ImportNumbers::LeadingDouble(part.trimmed()))
+            part = QString::number(ImportNumbers::Checked32(std::llround(std::clamp(*value * DotsPerUnit, -1e9, 1e9))));
+    }
+    return parts.join(u',');
+}
+
+void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QString& rawArgs)
 {
     if (tilde) {
-        ExecuteTilde(code, args);
+        ExecuteTilde(code, rawArgs);
         return;
     }
+    const QString args = InDots(code, rawArgs);
     Field& f = Current;
     if (code == u"A") {
         SetFont(args);
@@ -219,7 +246,9 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         Current = Field();
     } else if (code == u"XZ") {
         if (InFormat) {
-            if (Current.Data) EndField();  // a missing ^FS is forgiven only for data fields
+            // The printer ends an open field at ^XZ: a data field, or a graphic whose ^FS is missing.
+            const QString command = Current.Command.value_or(QString());
+            if (Current.Data || command == u"GF" || command == u"XG" || command == u"IM") EndField();
             if (FormatHasFields && !Recall) ++Formats;
             // The first recall prints the stored format; each further one is another label.
             if (Recall && Recalls++ > 0) ++Formats;
@@ -325,6 +354,19 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
     } else if (code == u"LL") {
         CheckNumbers(code, args, {0});
         if (!FirstFormatDone) LabelLength = Int(args, 0, 0);
+    } else if (code == u"MU") {
+        // Lengths that follow are in millimetres or inches; the label shows them in the same unit.
+        const QString unit = Arg(args, 0);
+        if (unit == u"M" || unit == u"I" || unit == u"D") {
+            DotsPerUnit = unit == u"M" ? Dpi / 25.4 : unit == u"I" ? Dpi : 1.0;
+            if (unit != u"D" && !FirstFormatDone)
+                Document.Setup.DisplayUnit = unit == u"M" ? LengthUnit::Millimeter : LengthUnit::Inch;
+        }
+    } else if (code == u"PM") {
+        if (Arg(args, 0) == u"Y" && !FirstFormatDone && !MirrorNoted) {
+            Note(ImportCode::MirrorIgnored, QStringLiteral("^PMY"));
+            MirrorNoted = true;
+        }
     } else if (code == u"PO") {
         if (!FirstFormatDone) Document.Setup.Rotated180 = args.startsWith(u'I');
     } else if (code == u"PR") {

@@ -218,19 +218,32 @@ void ZplImporter::Builder::AddBox(const Field& field)
     const bool white = Arg(a, 3) == u"W";
     const int64_t r = std::clamp(Int(a, 4, 0), 0, 8);
 
+    const int64_t shorter = std::min(w, h);
     if (field.Reverse) {
-        auto inverse = std::make_unique<InverseObject>();
-        inverse->Name = Name(QStringLiteral("Inverso"));
-        inverse->X = Um(field.X);
-        inverse->Y = Um(field.Y);
-        inverse->Width = Um(w);
-        inverse->Height = Um(h);
-        Document.Objects.emplace_back(std::move(inverse));
+        const auto add = [this](int64_t x, int64_t y, int64_t aw, int64_t ah) {
+            auto inverse = std::make_unique<InverseObject>();
+            inverse->Name = Name(QStringLiteral("Inverso"));
+            inverse->X = Um(x);
+            inverse->Y = Um(y);
+            inverse->Width = Um(aw);
+            inverse->Height = Um(ah);
+            Document.Objects.emplace_back(std::move(inverse));
+        };
+        const QString first = Name(QStringLiteral("Inverso"));
+        if (2 * t < shorter) {
+            // The printer turns over only the frame's own dots: its four sides, the corners once.
+            add(field.X, field.Y, w, t);
+            add(field.X, field.Y + h - t, w, t);
+            add(field.X, field.Y + t, t, h - 2 * t);
+            add(field.X + w - t, field.Y + t, t, h - 2 * t);
+        } else {
+            add(field.X, field.Y, w, h);
+        }
+        if (r > 0) Note(ImportCode::ReverseCornersSquared, first);
         return;
     }
     const bool upright = t >= w && t < h;
     const bool flat = t >= h && t < w;
-    const int64_t shorter = std::min(w, h);
     if (r == 0 && (upright || flat) && shorter <= std::max(8, Dpi / 25)) {
         auto line = std::make_unique<LineObject>();
         line->Name = Name(QStringLiteral("Línea"));

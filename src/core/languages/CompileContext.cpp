@@ -68,6 +68,8 @@ std::optional<PlacedGraphic> CompileContext::Graphic(const LabelObject& o)
             Warn(CompileTools::ProblemCode(prepared.Problem), &o, prepared.Argument);
             return std::nullopt;
         }
+        if (const auto corrected = BarcodeData::CorrectedCheckDigit(*barcode, *value))
+            Warn(WarningCode::CheckDigitCorrected, &o, *corrected);
         // No drawing can show data the forced code set can't carry; the cause is named as in ZPL.
         if (!CompileTools::FitsForcedSubsetC(*barcode, *value)) {
             Warn(WarningCode::Code128SubsetCInvalidData, &o, *value);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace TarelBarcode::Core {
 
@@ -53,19 +54,42 @@ QString EplCompiler::Escape(const QString& text)
     return s;
 }
 
-EplCompiler::FontChoice EplCompiler::ChooseFont(int32_t heightDots)
+int32_t EplCompiler::WidthMultiplier(int32_t multiplier, int32_t widthScale)
 {
-    FontChoice best;
-    int64_t bestDifference = -1;
+    return SaturateToInt32(multiplier * std::clamp(widthScale, 50, 200) / 100.0);
+}
+
+EplCompiler::FontChoice EplCompiler::ChooseFont(int32_t heightDots, int32_t widthScale)
+{
+    struct Candidate {
+        FontChoice Choice;
+        int64_t Difference;
+        bool Fits;  // the width multiplier stays within the printer's 1 to 6
+        double WidthError;
+    };
+    // Fonts 1 and 5 are two thirds as wide as high: the shape a text of scale 100 is laid out in.
+    const double wanted = heightDots * 2.0 / 3.0 * std::clamp(widthScale, 50, 200) / 100.0;
+    std::vector<Candidate> candidates;
     for (const ResidentFont& font : Fonts)
         for (int32_t m = 1; m <= 9; ++m) {
-            const int64_t difference = std::llabs(int64_t{font.Height} * m - heightDots);
-            if (bestDifference < 0 || difference < bestDifference) {
-                bestDifference = difference;
-                best = {font.Number, m, font.Height * m};
-            }
+            const int32_t horizontal = WidthMultiplier(m, widthScale);
+            const bool fits = horizontal >= 1 && horizontal <= 6;
+            candidates.push_back({{font.Number, m, font.Height * m},
+                                  std::llabs(int64_t{font.Height} * m - heightDots),
+                                  fits,
+                                  std::abs(font.Width * static_cast<double>(std::clamp(horizontal, 1, 6)) - wanted)});
         }
-    return best;
+    int64_t nearest = INT64_MAX;
+    for (const Candidate& c : candidates) nearest = std::min(nearest, c.Difference);
+    const Candidate* first = nullptr;
+    const Candidate* widest = nullptr;
+    for (const Candidate& c : candidates) {
+        if (c.Difference != nearest) continue;
+        if (!first) first = &c;
+        if (c.Fits && (!widest || c.WidthError < widest->WidthError)) widest = &c;
+    }
+    // The earlier pair, unless its width would be cut at 6: then the one that keeps the width best.
+    return first->Fits || !widest ? first->Choice : widest->Choice;
 }
 
 void EplCompiler::WriteJobHeader(Context& c) const
@@ -108,9 +132,8 @@ bool EplCompiler::WriteText(Context& c, const TextField& f) const
     const TextObject& t = f.Text;
     if (t.Alignment != TextAlignment::Left) return false;
 
-    const FontChoice font = ChooseFont(f.HeightDots);
-    const int32_t horizontal =
-        std::clamp(SaturateToInt32(font.Multiplier * std::clamp(t.WidthScale, 50, 200) / 100.0), 1, 6);
+    const FontChoice font = ChooseFont(f.HeightDots, t.WidthScale);
+    const int32_t horizontal = std::clamp(WidthMultiplier(font.Multiplier, t.WidthScale), 1, 6);
     if (std::abs(font.Height - f.HeightDots) > f.HeightDots / 5)
         c.Warn(WarningCode::TextSizeApproximated, &t, N(font.Height));
 

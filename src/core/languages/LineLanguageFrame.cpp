@@ -469,6 +469,8 @@ void LineLanguageFrame::WriteBarcodeObject(Context& c, const BarcodeObject& b, F
     const QString value = c.Resolve(&b, b.Source);
     PreparedBarcode prepared = BarcodeData::Prepare(b, value);
     if (!prepared.IsValid()) return c.Warn(CompileTools::ProblemCode(prepared.Problem), &b, prepared.Argument);
+    if (const auto corrected = BarcodeData::CorrectedCheckDigit(b, value))
+        c.Warn(WarningCode::CheckDigitCorrected, &b, *corrected);
     if (BarcodeLayout::BearerThickness(b) > 0) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
     const auto column = CommandColumn();
     if (!column) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);

@@ -466,6 +466,9 @@ void ZplCompiler::WriteBarcode(Context& c, const BarcodeObject& b)
         c.Warn(CompileTools::ProblemCode(prepared.Problem), &b, prepared.Argument);
         return;
     }
+    // The printer gets the right digit: the one typed is replaced, and the compile says so.
+    if (const auto corrected = BarcodeData::CorrectedCheckDigit(b, value))
+        c.Warn(WarningCode::CheckDigitCorrected, &b, *corrected);
     auto data = SymbologyCommands::DataFor(command, b, value, prepared);
     if (!data) return WriteGraphic(c, b, WarningCode::GraphicNoCommand);
     const int32_t dots = c.Dots(b.XDimension);

@@ -3,6 +3,7 @@
 #include "app/localization/Texts.h"
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeLayout.h"
+#include "core/barcodes/MaxiCodeShape.h"
 #include "core/editing/LabelEditing.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/TextWrap.h"
@@ -601,18 +602,23 @@ void SurfaceDrawing::DrawBarcode(QPainter& painter, const LabelDocument& documen
         DrawModules(painter, symbol, left, box.top(), m, symbol.RowHeight * m);
         break;
     case BarcodeSymbolKind::MaxiCode: {
-        const int32_t rows = symbol.Modules ? symbol.Modules->Rows() : 1;
-        DrawModules(painter, symbol, left, box.top(), box.width() / std::max(symbol.Columns(), 1),
-                    box.height() / std::max(rows, 1));
-        const QPointF c = box.center();
-        const double u = box.width() / 30.0;
+        if (!symbol.Modules) break;
+        // Laid out as the printer draws it, within the box.
+        const ModuleMatrix& modules = *symbol.Modules;
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(c, 5 * u, 5 * u);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Qt::black, 0.7 * u));
-        for (const double radius : {4.2 * u, 2.8 * u, 1.4 * u}) painter.drawEllipse(c, radius, radius);
+        painter.setBrush(Qt::black);
+        const QPointF origin(left, box.top());
+        for (int32_t r = 0; r < modules.Rows(); ++r)
+            for (int32_t c = 0; c < modules.Columns(); ++c)
+                if (modules(r, c))
+                    painter.drawPolygon(
+                        MaxiCodeShape::Hexagon(modules, r, c, box.width(), box.height()).translated(origin));
+        const auto radii = MaxiCodeShape::RingRadii(box.width());
+        for (size_t i = 0; i < radii.size(); ++i) {
+            painter.setBrush(i % 2 == 0 ? Qt::black : Qt::white);
+            painter.drawEllipse(box.center(), radii[i], radii[i]);
+        }
         break;
     }
     }

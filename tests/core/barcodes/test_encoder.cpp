@@ -368,7 +368,6 @@ TEST(Encoder, LookAlikesAreStableFlaggedAndSizedBySymbology)
         {"DataBar expanded stacked, four a row", Symbology::Gs1DataBarExpandedStacked, gs1, BarcodeSymbolKind::Matrix,
          3 * 34 + 2, 4 * 49 / 2 + 4},
         {"MicroPDF417", Symbology::MicroPdf417, "TAREL", BarcodeSymbolKind::Stacked, 8, 38},
-        {"MaxiCode", Symbology::MaxiCode, "TAREL Dorivur", BarcodeSymbolKind::MaxiCode, 33, 30},
     };
     for (const auto& c : cases) {
         const auto symbol = Encode(c.symbology, c.data);
@@ -382,9 +381,6 @@ TEST(Encoder, LookAlikesAreStableFlaggedAndSizedBySymbology)
         EXPECT_EQ(*Encode(c.symbology, c.data).Modules, *symbol.Modules) << c.name << ": equal data, equal drawing";
     }
 
-    const auto maxi = Encode(Symbology::MaxiCode, "TAREL Dorivur");
-    EXPECT_EQ(maxi.FixedSize, (SymbolSize{28140, 26910}));
-    EXPECT_NE(*Encode(Symbology::MaxiCode, "TAREL Dorivus").Modules, *maxi.Modules);
     EXPECT_EQ(Encode(Symbology::MicroPdf417, "TAREL").RowHeight, 2);
 
     // Every module row of a DataBar block repeats the block's first row, which starts dark.
@@ -424,4 +420,39 @@ TEST(Encoder, ColumnsRoundsTheWidthUpAndSaturates)
     EXPECT_EQ(symbol.Columns(), std::numeric_limits<int32_t>::max());
     symbol.Modules = ModuleMatrix(3, 7);
     EXPECT_EQ(symbol.Columns(), 7);
+}
+
+TEST(Encoder, MaxiCodeIsEncodedAtItsOneSize)
+{
+    struct Case {
+        const char* name;
+        int32_t mode;
+        QString data;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"mode 2: class, country and nine-digit postal code first", 2,
+         "001840152382802[)>\x1e"
+         "01\x1d"
+         "96TEST",
+         true},
+        {"mode 3: a six-character postal code", 3, "001826EC1A1BBTEST", true},
+        {"mode 4: the data alone", 4, "TAREL Dorivur", true},
+        {"mode 2 without its whole postal message", 2, "00184015", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto symbol =
+            EncodeWith<MaxiCodeDetails>(Symbology::MaxiCode, c.data, [&c](auto& d) { d.Mode = c.mode; });
+        EXPECT_EQ(!symbol.Invalid, c.valid);
+        if (!c.valid) continue;
+        EXPECT_FALSE(symbol.IsApproximate);
+        EXPECT_EQ(symbol.Kind, BarcodeSymbolKind::MaxiCode);
+        ASSERT_TRUE(symbol.Modules);
+        EXPECT_EQ(symbol.Modules->Rows(), 33);
+        EXPECT_EQ(symbol.Modules->Columns(), 30);
+        EXPECT_EQ(symbol.FixedSize, (SymbolSize{26125, 25125}));
+    }
+    EXPECT_NE(*Encode(Symbology::MaxiCode, "TAREL Dorivus").Modules,
+              *Encode(Symbology::MaxiCode, "TAREL Dorivur").Modules);
 }

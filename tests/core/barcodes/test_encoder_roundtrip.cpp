@@ -207,16 +207,9 @@ TEST(EncoderRoundTrip, QrErrorCorrectionLevelReachesTheSymbol)
 TEST(EncoderRoundTrip, EveryCatalogueSampleEncodesAndOnlyLookAlikesFailToDecode)
 {
     const std::set<Symbology> lookAlikes{
-        Symbology::UspsIntelligentMail,
-        Symbology::Gs1DataBarOmnidirectional,
-        Symbology::Gs1DataBarTruncated,
-        Symbology::Gs1DataBarStacked,
-        Symbology::Gs1DataBarStackedOmnidirectional,
-        Symbology::Gs1DataBarLimited,
-        Symbology::Gs1DataBarExpanded,
-        Symbology::Gs1DataBarExpandedStacked,
-        Symbology::MicroPdf417,
-        Symbology::MaxiCode,
+        Symbology::UspsIntelligentMail, Symbology::Gs1DataBarOmnidirectional,        Symbology::Gs1DataBarTruncated,
+        Symbology::Gs1DataBarStacked,   Symbology::Gs1DataBarStackedOmnidirectional, Symbology::Gs1DataBarLimited,
+        Symbology::Gs1DataBarExpanded,  Symbology::Gs1DataBarExpandedStacked,        Symbology::MicroPdf417,
     };
     for (const auto& info : SymbologyInfo::All()) {
         const auto name = info.Name.toStdString();

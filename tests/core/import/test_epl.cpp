@@ -214,3 +214,59 @@ TEST(Epl, GraphicClaimsPastTheCapsAreNotDecoded)
         EXPECT_EQ(Codes(r.Notes), std::vector<ImportCode>{ImportCode::GraphicNotDecoded}) << header.constData();
     }
 }
+
+TEST(Epl, Gs1_128DigitsGetTheirApplicationIdentifiers)
+{
+    struct Case {
+        const char* name;
+        QByteArray data;
+        Symbology symbology;
+        QString value;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"a GTIN", "0109501101530003", Symbology::Gs1_128, "(01)09501101530003", false},
+        {"a GTIN and a batch",
+         "0109501101530003"
+         "10LOTE1",
+         Symbology::Gs1_128, "(01)09501101530003(10)LOTE1", false},
+        {"digits without an identifier's length", "01095", Symbology::Code128, "01095", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZplImportResult r = Epl("N\nB50,50,0,1E,2,2,80,B,\"" + c.data + "\"\nP1\n");
+        const auto* b = Only<BarcodeObject>(r);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->Symbology, c.symbology);
+        EXPECT_EQ(FixedOf(b), c.value);
+        EXPECT_EQ(NoteOf(r, ImportCode::Gs1NotRebuilt) != nullptr, c.noted);
+        const CompileResult code = JobCompiler::Compile(*PrinterLanguages::Find(r.Document->Printer.LanguageId),
+                                                        *r.Document, FixedJob(), RendererOptions());
+        EXPECT_FALSE(code.HasErrors()) << code.Text.toStdString();
+        // The language has no GS1-128 command: it prints as a graphic, never refused for its data.
+        for (const PrintWarning& w : code.Warnings)
+            EXPECT_EQ(w.Code, WarningCode::GraphicNoCommand) << EnumName(w.Code).toStdString();
+    }
+}
+
+TEST(Epl, TheReferencePointMovesEveryObject)
+{
+    const ZplImportResult r = Epl("N\nR20,20\nLO10,10,100,50\nA10,80,0,3,1,1,N,\"A\"\nP1\n");
+    ASSERT_EQ(r.Document->Objects.size(), 2u);
+    EXPECT_EQ(r.Document->Objects[0]->X, Um(30));
+    EXPECT_EQ(r.Document->Objects[0]->Y, Um(30));
+    EXPECT_EQ(r.Document->Objects[1]->Y, Um(100));
+    const CompileResult code = JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("epl")), *r.Document,
+                                                    FixedJob(), RendererOptions());
+    EXPECT_TRUE(code.Text.contains(QStringLiteral("LO30,30,100,50"))) << code.Text.toStdString();
+}
+
+TEST(Epl, AScaledBitmapFontComesBackAsWide)
+{
+    // Font 5 at twice its size prints 64-dot cells; font 1 at 6 x 8 would print 48.
+    const ZplImportResult r = Epl("N\nA10,10,0,5,2,2,N,\"AB\"\nP1\n");
+    ASSERT_TRUE(Only<TextObject>(r));
+    const CompileResult code = JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("epl")), *r.Document,
+                                                    FixedJob(), RendererOptions());
+    EXPECT_TRUE(code.Text.contains(QStringLiteral("A10,10,0,5,2,2,N,\"AB\""))) << code.Text.toStdString();
+}

@@ -394,3 +394,46 @@ TEST(ImportFidelity, OurCode128ValuesHoldingInvocationCodesComeBackAsTheyWere)
         }
     }
 }
+
+TEST(ImportFidelity, AMaxiCodeKeepsItsPrintedSizeAndIsDrawn)
+{
+    // A carrier's message: class of service, country and postal code, then the shipment's data.
+    const QString message = QStringLiteral(
+        "001840152382802[)>_1E01_1D961Z00004951_1DUPSN_1D06X610_1D159_1D1234567_1D1/1_1D_1DY_1D634 ALPHA DR_1D"
+        "PITTSBURGH_1DPA_1E_04");
+    const ZplRoundTrip trip = ZplThereAndBack("^XA^FO50,50^BD2,1,1^FH^FD" + message + "^FS^XZ");
+    const auto* b = Only<BarcodeObject>(trip.First);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Symbology, Symbology::MaxiCode);
+    EXPECT_EQ(b->Width, Um(209));
+    EXPECT_EQ(b->Height, Um(201));
+    EXPECT_LT(trip.First.Document->Setup.Width, Um(300));
+    EXPECT_TRUE(trip.Code.Text.contains(QStringLiteral("^FO50,50^BD2,1,1^FH"))) << trip.Code.Text.toStdString();
+
+    // Drawn at that size, its finder at the middle, and read back by an independent reader.
+    const Picture p = Render(*trip.First.Document);
+    int left = p.Width, top = p.Height, right = -1, bottom = -1;
+    for (int y = 0; y < p.Height; ++y)
+        for (int x = 0; x < p.Width; ++x)
+            if (p.Pixels[static_cast<size_t>(y) * p.Width + x] == 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0);
+    EXPECT_GE(left - Picture::Margin, 50);
+    EXPECT_LE(right - Picture::Margin, 50 + 209);
+    EXPECT_GE(top - Picture::Margin, 50);
+    EXPECT_LE(bottom - Picture::Margin, 50 + 201);
+    EXPECT_EQ(p.Pixels[static_cast<size_t>(Picture::Margin + 50 + 100) * p.Width + Picture::Margin + 50 + 104], 255)
+        << "the finder's light centre";
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::MaxiCode);
+    hints.setIsPure(true);
+    hints.setBinarizer(ZXing::Binarizer::FixedThreshold);
+    const ZXing::ImageView view(p.Pixels.data() + static_cast<size_t>(top) * p.Width + left, right - left + 1,
+                                bottom - top + 1, ZXing::ImageFormat::Lum, p.Width);
+    const ZXing::Result read = ZXing::ReadBarcode(view, hints);
+    ASSERT_TRUE(read.isValid());
+    EXPECT_NE(read.text().find("PITTSBURGH"), std::string::npos) << read.text();
+    EXPECT_NE(read.text().find("152382802"), std::string::npos) << read.text();
+}

@@ -145,12 +145,10 @@ TEST(Tspl, Commands)
              EXPECT_FALSE(r.Document->Setup.Rotated180);
              EXPECT_EQ(r.Document->PrintDefaults.Sensing, MediaSensing::Continuous);
          }},
-        {"ERASE, ignored and quiet words",
-         "CLS\nERASE 1,1,2,2\nREM x\nGAPDETECT\nSOUND 1,1\nCUT\nSET TEAR ON\nREM y\nBAR 1,1,2,2\n",
+        {"ignored and quiet words", "CLS\nREM x\nGAPDETECT\nSOUND 1,1\nCUT\nSET TEAR ON\nREM y\nBAR 1,1,2,2\n",
          [](const ZplImportResult& r) {
              EXPECT_EQ(r.Notes,
-                       (std::vector<ImportNote>{{ImportCode::EraseIgnored, std::nullopt},
-                                                {ImportCode::CommandsIgnored, QStringLiteral("GAPDETECT REM")}}));
+                       (std::vector<ImportNote>{{ImportCode::CommandsIgnored, QStringLiteral("GAPDETECT REM")}}));
          }},
         {"only the first label", "CLS\nBAR 1,1,2,2\nPRINT 1\nCLS\nBAR 5,5,2,2\nPRINT 1\n",
          [](const ZplImportResult& r) {
@@ -259,4 +257,44 @@ TEST(Tspl, BitmapClaimsPastTheCapsAreNotDecoded)
         EXPECT_EQ(r.Document->Objects.size(), 1u) << c.name;
         EXPECT_EQ(Codes(r.Notes), std::vector<ImportCode>{ImportCode::GraphicNotDecoded}) << c.name;
     }
+}
+
+TEST(Tspl, TheReferencePointMovesEveryObject)
+{
+    const ZplImportResult r = Tspl("SIZE 50 mm,30 mm\nREFERENCE 20,20\nCLS\nBAR 10,10,100,50\n"
+                                   "TEXT 10,80,\"3\",0,1,1,\"A\"\nPRINT 1\n");
+    ASSERT_EQ(r.Document->Objects.size(), 2u);
+    EXPECT_EQ(r.Document->Objects[0]->X, Um(30));
+    EXPECT_EQ(r.Document->Objects[0]->Y, Um(30));
+    EXPECT_EQ(r.Document->Objects[1]->Y, Um(100));
+    EXPECT_FALSE(NoteOf(r, ImportCode::CommandsIgnored));
+    const CompileResult code = JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("tspl")), *r.Document,
+                                                    FixedJob(), RendererOptions());
+    EXPECT_TRUE(code.Text.contains(QStringLiteral("BAR 30,30,100,50"))) << code.Text.toStdString();
+}
+
+TEST(Tspl, WhiteAreasPdf417AndTextAtTheRightComeBack)
+{
+    const ZplImportResult r = Tspl("SIZE 60 mm,40 mm\nCLS\nBAR 10,10,200,100\nERASE 20,20,50,30\n"
+                                   "PDF417 10,150,400,200,0,E3,W2,H6,C4,\"TAREL Dorivur\"\n"
+                                   "BARCODE 10,250,\"39\",50,3,0,2,4,\"ABC\"\nPRINT 1\n");
+    ASSERT_EQ(r.Document->Objects.size(), 4u);
+    const auto* white = ObjectAs<RectangleObject>(r.Document->Objects[1].get());
+    ASSERT_TRUE(white);
+    EXPECT_EQ(white->Fill, FillStyle::Clear);
+    EXPECT_EQ(white->Width, Um(50));
+    const auto* pdf = ObjectAs<BarcodeObject>(r.Document->Objects[2].get());
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->Symbology, Symbology::Pdf417);
+    EXPECT_EQ(pdf->XDimension, Um(2));
+    EXPECT_EQ(pdf->RowHeight, 3);
+    const auto* d = DetailsAs<Pdf417Details>(pdf->Details);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->SecurityLevel, 3);
+    EXPECT_EQ(d->Columns, 4);
+    EXPECT_EQ(r.Notes, (std::vector<ImportNote>{{ImportCode::HumanReadableCentred, QStringLiteral("Codigo4")}}));
+    const CompileResult code = JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("tspl")), *r.Document,
+                                                    FixedJob(), RendererOptions());
+    EXPECT_FALSE(code.HasErrors());
+    EXPECT_TRUE(code.Text.contains(QStringLiteral("ERASE 20,20,50,30"))) << code.Text.toStdString();
 }

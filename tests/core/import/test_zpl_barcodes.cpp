@@ -114,9 +114,9 @@ TEST(ZplBarcodes, EveryBarcodeCommand)
              EXPECT_EQ(d->SecurityLevel, 5);
              EXPECT_EQ(d->Columns, 4);
          }},
-        {"PDF417 row height held at 30", "^BY2^B7N,200^FDTAREL", Symbology::Pdf417, "TAREL",
+        {"PDF417 row height held at 30", "^BY2^B7N,200,1^FDTAREL", Symbology::Pdf417, "TAREL",
          [](const BarcodeObject& b) { EXPECT_EQ(b.RowHeight, 30); }},
-        {"PDF417 default height", "^BY2^B7N^FDTAREL", Symbology::Pdf417, "TAREL",
+        {"PDF417 default height", "^BY2^B7N,,1^FDTAREL", Symbology::Pdf417, "TAREL",
          [](const BarcodeObject& b) { EXPECT_EQ(b.BarHeight, Um(6)); }},
         {"MaxiCode takes mode 2 unless told", "^BD^FDTAREL", Symbology::MaxiCode, "TAREL",
          [](const BarcodeObject& b) { EXPECT_EQ(DetailsAs<MaxiCodeDetails>(b.Details)->Mode, 2); }},
@@ -433,5 +433,44 @@ TEST(ZplBarcodes, ALabelWithoutItsSizeHoldsEachSymbolAsTheEncoderDrawsIt)
         EXPECT_GE(r.Document->Setup.Width, Um(box->X + box->Width));
         EXPECT_GE(r.Document->Setup.Height, Um(box->Y + box->Height));
         EXPECT_EQ(b->Width, Um(box->Width));
+    }
+}
+
+TEST(ZplBarcodes, AWrongCheckDigitIsNotedAtImportAndCompile)
+{
+    const ZplImportResult r = Zpl("^XA^FO10,10^BCN,80,Y,N,N^FD>;>80109501101530004^FS^XZ");
+    const auto* b = Only<BarcodeObject>(r);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Symbology, Symbology::Gs1_128);
+    EXPECT_EQ(r.Notes,
+              (std::vector<ImportNote>{{ImportCode::CheckDigitReplaced, QStringLiteral("Código1 (01) 4 → 3")}}));
+    const CompileResult code = JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("zpl")), *r.Document,
+                                                    FixedJob(), RendererOptions());
+    EXPECT_EQ(code.Warnings,
+              (std::vector<PrintWarning>{PrintWarning::Of(WarningCode::CheckDigitCorrected, QStringLiteral("Código1"),
+                                                          QStringLiteral("(01) 4 → 3"))}));
+    // A right digit says nothing.
+    EXPECT_TRUE(Zpl("^XA^FO10,10^BCN,80,Y,N,N^FD>;>80109501101530003^FS^XZ").Notes.empty());
+}
+
+TEST(ZplBarcodes, APdf417SaysWhatItsLabelCannotHold)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        std::vector<ImportNote> notes;
+    };
+    const Case cases[] = {
+        {"rows of 5 dots at module 2, level 0 by default",
+         "^BY2^B7N,5^FDTAREL",
+         {{ImportCode::Pdf417LevelZero, QStringLiteral("Código1")},
+          {ImportCode::Pdf417RowHeight, QStringLiteral("5")}}},
+        {"whole modules and a level", "^BY2^B7N,6,2^FDTAREL", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZplRoundTrip trip = ZplThereAndBack("^XA^FO10,10" + c.code + "^FS^XZ");
+        EXPECT_EQ(trip.First.Notes, c.notes);
+        EXPECT_FALSE(trip.Code.HasErrors());
     }
 }

@@ -198,12 +198,18 @@ TEST(ZplObjects, BoxesBecomeRectanglesLinesOrInverseAreas)
          [](const ZplImportResult& r) { EXPECT_EQ(Only<RectangleObject>(r)->Fill, FillStyle::Clear); }},
         {"a rounding past 8 is held at 8", "^GB100,60,2,B,12", 203,
          [](const ZplImportResult& r) { EXPECT_EQ(Only<RectangleObject>(r)->CornerRadius, Um(30)); }},
-        {"^FR makes an inverse area whatever the box", "^FR^GB120,40,2,W,3", 203,
+        {"^FR on a filled box makes one inverse area of its size", "^FR^GB120,40,20", 203,
          [](const ZplImportResult& r) {
              const auto* i = Only<InverseObject>(r);
              ASSERT_TRUE(i);
              EXPECT_EQ(i->Width, Um(120));
              EXPECT_EQ(i->Height, Um(40));
+             EXPECT_FALSE(NoteOf(r, ImportCode::ReverseCornersSquared));
+         }},
+        {"^FR on a rounded frame reverses its sides and says the corners are square", "^FR^GB120,40,2,W,3", 203,
+         [](const ZplImportResult& r) {
+             EXPECT_EQ(r.Document->Objects.size(), 4u);
+             ASSERT_TRUE(NoteOf(r, ImportCode::ReverseCornersSquared));
          }},
         {"a hollow circle", "^GC100,3", 203,
          [](const ZplImportResult& r) {
@@ -331,4 +337,44 @@ TEST(ZplObjects, AGraphicSmallerThanOneRowIsStillOneRowHigh)
     ASSERT_EQ(png.height(), 1);
     EXPECT_EQ(qGray(png.pixel(15, 0)), 0);
     EXPECT_EQ(qGray(png.pixel(16, 0)), 255);
+}
+
+TEST(ZplObjects, AReversedFrameTurnsOverOnlyItsSides)
+{
+    // Under ^FR or ^LRY a 4-dot frame prints 3,536 dots, not the 45,000 of its whole box.
+    for (const QString& code :
+         {QStringLiteral("^XA^FO50,50^FR^GB300,150,4^FS^XZ"), QStringLiteral("^XA^LRY^FO50,50^GB300,150,4^FS^XZ")}) {
+        SCOPED_TRACE(code.toStdString());
+        const ZplRoundTrip trip = ZplThereAndBack(code);
+        const auto& objects = trip.First.Document->Objects;
+        ASSERT_EQ(objects.size(), 4u);
+        int64_t dots = 0;
+        for (const auto& o : objects) {
+            ASSERT_EQ(o->Kind(), ObjectKind::Inverse);
+            dots += int64_t{UnitConverter::ToDots(o->Width, 203)} * UnitConverter::ToDots(o->Height, 203);
+        }
+        EXPECT_EQ(dots, 3536);
+        EXPECT_EQ(objects[0]->X, Um(50));
+        EXPECT_EQ(objects[3]->X, Um(50 + 300 - 4));
+        EXPECT_TRUE(trip.Code.Text.contains(QStringLiteral("^FO50,50^FR^GB300,4,4^FS")))
+            << trip.Code.Text.toStdString();
+        EXPECT_FALSE(trip.Code.Text.contains(QStringLiteral("^GB300,150,150")));
+    }
+}
+
+TEST(ZplObjects, AGraphicWithoutFsEndsAtXz)
+{
+    // The printer prints a graphic field that ^XZ closes, after ^DN or ~DN as well.
+    for (const char* end : {"^XZ", "^DN^XZ", "~DN^XZ"}) {
+        SCOPED_TRACE(end);
+        const ZplRoundTrip trip =
+            ZplThereAndBack(QStringLiteral("^XA^FO20,30^GFA,16,16,2,FFFF800180018001800180018001FFFF") + end);
+        const auto* image = Only<ImageObject>(trip.First);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->X, Um(20));
+        EXPECT_EQ(image->Width, Um(16));
+        EXPECT_EQ(image->Height, Um(8));
+        EXPECT_TRUE(trip.Code.Text.contains(QStringLiteral("^GFA"))) << trip.Code.Text.toStdString();
+        EXPECT_FALSE(trip.First.Error);
+    }
 }

@@ -235,7 +235,7 @@ TEST(ZplPlacement, TurnedTypesetTextStandsOnItsBaseline)
     }
 }
 
-TEST(ZplPlacement, APdf417WithoutColumnsOrRowsTakesOneRowToTwoColumns)
+TEST(ZplPlacement, APdf417WithoutColumnsOrRowsTakesTwoRowsToAColumn)
 {
     // Written back with the columns the printer lays out, so every reader draws that shape.
     for (const QString data :
@@ -249,8 +249,9 @@ TEST(ZplPlacement, APdf417WithoutColumnsOrRowsTakesOneRowToTwoColumns)
         const QStringList shape = trip.Code.Text.mid(start + 5).section(u'^', 0, 0).split(u',');
         ASSERT_EQ(shape.size(), 5) << trip.Code.Text.toStdString();
         const int columns = shape[2].toInt(), rows = shape[3].toInt();
-        // Left to itself the encoder draws a tall symbol, about three rows to a column.
-        EXPECT_LE(std::abs(2 * rows - columns), 2) << columns << " columns, " << rows << " rows";
+        // As the printer lays out 72 codewords in 6 columns of 12 rows, as near as the data allows.
+        EXPECT_LE(std::abs(rows - 2 * columns), 2) << columns << " columns, " << rows << " rows";
+        EXPECT_GE(rows, columns);
         EXPECT_EQ(Decoded(trip.First), data.toStdString());
         EXPECT_EQ(Decoded(trip.Second), data.toStdString());
     }

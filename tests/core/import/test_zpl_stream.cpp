@@ -320,3 +320,38 @@ TEST(ZplStream, DotValuesBeyond32BitsFailInsteadOfWrapping)
                              "^XA^FO0,2147483647^GD10,2147483647,1,,R^FS^XZ", "^XA^PW2147483647^FO1,1^FDA^FS^XZ"})
         EXPECT_THROW(Zpl(code), ArithmeticOverflowError) << code;
 }
+
+TEST(ZplStream, UnitsOfMuAreReadAsDotsAndAMirrorIsNoted)
+{
+    struct Case {
+        const char* name;
+        QString code;
+        const char* written;  // the box as it comes back
+        LengthUnit unit;
+    };
+    const Case cases[] = {
+        {"millimetres", "^MUm^FO10,10^GB20,10,1^FS", "^FO80,80^GB160,80,8^FS", LengthUnit::Millimeter},
+        {"inches, with decimals", "^MUi^FO0.5,1^GB2,1,0.1^FS", "^FO102,203^GB406,203,20^FS", LengthUnit::Inch},
+        {"dots again after millimetres", "^MUm^MUd^FO10,10^GB20,10,1^FS", "^FO10,10^GB20,10,1^FS",
+         LengthUnit::Millimeter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZplRoundTrip trip = ZplThereAndBack("^XA" + c.code + "^XZ");
+        EXPECT_TRUE(trip.Code.Text.contains(QString::fromLatin1(c.written))) << trip.Code.Text.toStdString();
+        EXPECT_EQ(trip.First.Document->Setup.DisplayUnit, c.unit);
+        EXPECT_TRUE(trip.First.Notes.empty());
+    }
+    // A text's height and a barcode's bars are lengths as well; the module stays in dots.
+    const ZplImportResult text = Zpl("^XA^MUm^FO5,5^A0N,5,5^FDX^FS^FO5,20^BY2^BCN,10,N^FD12^FS^XZ");
+    ASSERT_EQ(text.Document->Objects.size(), 2u);
+    EXPECT_EQ(ObjectAs<TextObject>(text.Document->Objects[0].get())->Height, Um(40));
+    const auto* bars = ObjectAs<BarcodeObject>(text.Document->Objects[1].get());
+    EXPECT_EQ(bars->BarHeight, Um(80));
+    EXPECT_EQ(bars->XDimension, Um(2));
+
+    const ZplImportResult mirrored = Zpl("^XA^PMY^FO10,10^GB20,10,1^FS^XZ^XA^PMY^FO10,10^GB20,10,1^FS^XZ");
+    EXPECT_EQ(mirrored.Notes,
+              (std::vector<ImportNote>{{ImportCode::MirrorIgnored, QStringLiteral("^PMY")},
+                                       {ImportCode::OnlyFirstFormat, QStringLiteral("2")}}));
+}

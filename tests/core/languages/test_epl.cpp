@@ -89,6 +89,7 @@ TEST(Epl, FontChoice)
         {600, {5, 9, 432}, true},  // the tallest there is
         {500, {5, 9, 432}, false},  // 68 off is within a fifth
         {1, {1, 1, 12}, true},     {31, {2, 2, 32}, false},
+        {96, {5, 2, 96}, false},  // font 1 x 8 would need a width multiplier past 6
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EplCompiler::ChooseFont(c.height), c.expected) << c.height;
@@ -115,12 +116,18 @@ TEST(Epl, Text)
     const Case cases[] = {
         {"backslash and quote", [](TextObject& t) { t.Source = ValueSource::Fixed(QStringLiteral("C:\\a \"b\"\t")); },
          Lines({"A8,16,0,1,2,2,N,\"C:\\\\a \\\"b\\\"\""})},
-        {"width 200 with multiplier 4 is capped at 6",
+        {"width 200 at 48 dots takes font 5 before font 1 x 4 cut at a width of 6",
          [](TextObject& t) {
              t.WidthScale = 200;
              t.Font.SizePoints = PointsFor(48);
          },
-         Lines({"A8,16,0,1,6,4,N,\"Hola\""})},
+         Lines({"A8,16,0,5,2,1,N,\"Hola\""})},
+        {"width 200 at 432 dots is capped at 6: no font is as wide",
+         [](TextObject& t) {
+             t.WidthScale = 200;
+             t.Font.SizePoints = PointsFor(432);
+         },
+         Lines({"A8,16,0,5,6,9,N,\"Hola\""})},
         {"narrow text keeps 1", [](TextObject& t) { t.WidthScale = 50; }, Lines({"A8,16,0,1,1,2,N,\"Hola\""})},
         {"two lines turned 270 step right by height and spacing",
          [](TextObject& t) {

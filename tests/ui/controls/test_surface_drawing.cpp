@@ -1,5 +1,6 @@
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/SymbologyInfo.h"
+#include "rendering/GraphicRenderer.h"
 #include "ui/controls/MonoImages.h"
 #include "ui/controls/SurfaceDrawing.h"
 #include "ui/styles/Skins.h"
@@ -179,7 +180,7 @@ TEST(SurfaceBarcodes, MeasureFollowsTheEncodedSymbol)
         const auto symbol = BarcodeEncoder::Encode(pdf, pdf.Source.FixedValue.value());
         EXPECT_EQ(SurfaceDrawing::MeasureBarcode(pdf, document).second, symbol.Modules->Rows() * 3 * 250);
     }
-    EXPECT_EQ(SurfaceDrawing::MeasureBarcode(Barcode(Symbology::MaxiCode, 999), document), (Measured{28140, 26910}));
+    EXPECT_EQ(SurfaceDrawing::MeasureBarcode(Barcode(Symbology::MaxiCode, 999), document), (Measured{26125, 25125}));
     {
         BarcodeObject bad = Barcode(Symbology::Ean13, 250);
         bad.Source = ValueSource::Fixed(QStringLiteral("ABC"));
@@ -310,4 +311,36 @@ TEST(SurfaceImages, AFileChangedOnDiskIsReadAgain)
     EXPECT_EQ(centre(), QColor(Qt::red)) << "a failed read is retried once the file changed";
     write(png(Qt::green, 5));
     EXPECT_EQ(centre(), QColor(Qt::green)) << "the new picture shows";
+}
+
+TEST(SurfaceBarcodes, AMaxiCodeIsDrawnAsItPrints)
+{
+    // The surface at one pixel a 203-dpi dot against the printer's own drawing of the symbol.
+    LabelDocument document;
+    const BarcodeObject maxi = Barcode(Symbology::MaxiCode, 250);
+    const Measured size = SurfaceDrawing::MeasureBarcode(maxi, document);
+    QImage image(209, 201, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(1.0 / 125, 1.0 / 125);
+    DrawContext context;
+    context.Scale = 1.0 / 125;
+    SurfaceDrawing::DrawBarcode(painter, document, maxi, QRectF(0, 0, size.first, size.second), context);
+    painter.end();
+
+    GraphicProblem problem = GraphicProblem::None;
+    const auto printed = Rendering::GraphicRenderer().Render(maxi, document, maxi.Source.FixedValue, 203, problem);
+    ASSERT_TRUE(printed) << EnumName(problem).toStdString();
+    const MonoBitmap& dots = *printed->Bitmap;
+    ASSERT_EQ(dots.Width(), 209);
+    ASSERT_EQ(dots.Height(), 201);
+    int64_t same = 0, ink = 0;
+    for (int y = 0; y < 201; ++y)
+        for (int x = 0; x < 209; ++x) {
+            const bool dark = qGray(image.pixel(x, y)) < 128;
+            same += dark == dots.Get(x, y) ? 1 : 0;
+            ink += dark ? 1 : 0;
+        }
+    EXPECT_GT(ink, 209 * 201 / 4);
+    EXPECT_GT(same, 209 * 201 * 95 / 100);
 }

@@ -177,8 +177,7 @@ bool BarcodePropertiesViewModel::IsApproximatePreview() const
                    {Symbology::UspsIntelligentMail, Symbology::Gs1DataBarOmnidirectional,
                     Symbology::Gs1DataBarTruncated, Symbology::Gs1DataBarStacked,
                     Symbology::Gs1DataBarStackedOmnidirectional, Symbology::Gs1DataBarLimited,
-                    Symbology::Gs1DataBarExpanded, Symbology::Gs1DataBarExpandedStacked, Symbology::MicroPdf417,
-                    Symbology::MaxiCode});
+                    Symbology::Gs1DataBarExpanded, Symbology::Gs1DataBarExpandedStacked, Symbology::MicroPdf417});
 }
 
 // ---- Texts, loading and the live check

@@ -322,7 +322,7 @@ TEST_F(PropertiesBarcode, CapabilityFlagsFollowTheSymbologyAndAreAnnouncedOnEver
         {Symbology::Gs1_128, true, true, false, true, false, true, false, false, true, false},
         {Symbology::Gs1DataBarExpandedStacked, true, false, false, false, false, true, false, false, true, true},
         {Symbology::Pdf417, true, false, false, false, false, false, false, true, false, false},
-        {Symbology::MaxiCode, false, false, false, false, false, false, false, false, false, true},
+        {Symbology::MaxiCode, false, false, false, false, false, false, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Core::EnumName(c.symbology).toStdString());
