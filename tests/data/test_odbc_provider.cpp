@@ -548,7 +548,7 @@ TEST_F(OdbcOnMariaDb, ListsTheTablesOfTheChosenDatabaseOnly)
     c.Dsn = QStringLiteral("Ventas");
     c.User = QStringLiteral("lector");
     QStringList names = OdbcProvider().Tables(c, QString::fromUtf8(Password), {});
-    for (const char* other : {"bloqueo", "cerrada", "largos"})  // other tests' tables, when they ran first
+    for (const char* other : {"bloqueo", "cerrada"})  // other tests' tables, when they ran first
         names.removeAll(QString::fromLatin1(other));
     EXPECT_EQ(names, Row({"caros", "clientes", "numeros", "registro"}));
 }
