@@ -50,14 +50,17 @@ TEST_F(LargePageTest, ALargeJobIsCountedWholeAndCompiledForItsFirstRecords)
         const char* name;
         int rows;
         bool quantityField;  // each record twice, from its own field
-        int labels;
+        int32_t fixedCopies;
+        int64_t labels;
         const char* labelsText;
         bool partial;
     };
     const Case cases[] = {
-        {"records", StreamLabel::Rows, false, 3000, "3,000", true},
-        {"a quantity field", StreamLabel::Rows, true, 6000, "6,000", true},
-        {"up to a preview's records", 150, false, 150, "150", false},
+        {"records", StreamLabel::Rows, false, 1, 3000, "3,000", true},
+        {"a quantity field", StreamLabel::Rows, true, 1, 6000, "6,000", true},
+        {"up to a preview's records", 150, false, 1, 150, "150", false},
+        {"fixed copies past the cap count as many as a quantity field may", StreamLabel::Rows, false, 1000000000,
+         300000000, "300,000,000", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,6 +73,7 @@ TEST_F(LargePageTest, ALargeJobIsCountedWholeAndCompiledForItsFirstRecords)
             StreamLabel::Write(csv, text);
         } else {
             document.DataSource->CopiesMode = Core::DataCopiesMode::Fixed;
+            document.DataSource->Copies = c.fixedCopies;
             StreamLabel::WriteRows(csv, -1, c.rows);
         }
         renderer->Forget();
