@@ -230,13 +230,25 @@ JobCompiler::JobSize JobCompiler::Measure(const IPrinterLanguage& language, cons
     const Counted c = Count(document, job, size.Unit);
     constexpr int64_t few = 16;
     if (c.Passes + c.Printed * Clamped(job.Sets()) <= few) return size;
-    const int64_t one = probe(1, 1);
-    size.PerPass = size.PerCopy = one;
-    if (size.Of(document, job) <= enough) return size;
-    const int64_t two = probe(2, 1), copied = probe(1, 2);
-    size.PerCopy = std::max<int64_t>(copied - one, 0);
-    size.PerUnit = std::max<int64_t>(two - one - size.PerCopy, 0);
-    size.PerPass = std::max<int64_t>(one - size.PerUnit - size.PerCopy, 0);
+    // A set-up or a value the compile refuses is refused there, with its own error.
+    if (!LabelLayout::SetupFits(document.Setup, job.Dpi().value_or(document.Printer.Dpi))
+        || VariableWithLengthOutOfRange(document.Variables))
+        return size;
+    try {
+        const int64_t one = probe(1, 1);
+        size.PerPass = size.PerCopy = one;
+        if (size.Of(document, job) <= enough) return size;
+        const int64_t two = probe(2, 1), copied = probe(1, 2);
+        size.PerCopy = std::max<int64_t>(copied - one, 0);
+        size.PerUnit = std::max<int64_t>(two - one - size.PerCopy, 0);
+        size.PerPass = std::max<int64_t>(one - size.PerUnit - size.PerCopy, 0);
+    } catch (const ArithmeticOverflowError&) {
+        return JobSize{0, 0, 0, size.Unit};
+    } catch (const ArgumentOutOfRangeError&) {
+        return JobSize{0, 0, 0, size.Unit};
+    } catch (const std::bad_alloc&) {
+        return JobSize{0, 0, 0, size.Unit};
+    }
     return size;
 }
 

@@ -27,10 +27,12 @@ public:
         int64_t Of(const LabelDocument& document, const PrintJob& job) const;
     };
     // The job's size as its first labels compile. When one compile of a Unit already shows the
-    // job within enough, that bound (each Unit taken as a pass of its own) is the answer.
+    // job within enough, that bound (each Unit taken as a pass of its own) is the answer. A job
+    // of a few Units, or one its compile refuses for its set-up or values, measures as nothing:
+    // its compile answers for it. Never throws for what the document holds.
     static JobSize Measure(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
                            const CompileOptions& options, int64_t enough = 0);
-    // The labels measured together, for a job that is to be cut into parts its size holds.
+    // The labels measured together (JobSize::Unit).
     static int32_t Unit(const LabelDocument& document);
 
     static CompileResult Compile(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,

@@ -371,6 +371,9 @@ TEST(JobCompiler, SetupsBeyondThePrintersDotsAndPagesAreRefusedWithoutThrowing)
                 << c.name << ", " << language->Id().toStdString();
             EXPECT_TRUE(r.Data.isEmpty()) << c.name << ", " << language->Id().toStdString();
             EXPECT_TRUE(Has(r, WarningCode::SetupOutOfRange)) << c.name << ", " << language->Id().toStdString();
+            // The print page measures a job before it compiles it.
+            ASSERT_NO_THROW(JobCompiler::Measure(*language, document, Settings(100, 1, 1), {}))
+                << c.name << ", " << language->Id().toStdString();
         }
     }
 }
