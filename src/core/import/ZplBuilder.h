@@ -112,6 +112,7 @@ public:
     int32_t Dpi = 203;
     int32_t HomeX = 0;
     int32_t HomeY = 0;
+    int32_t LabelShift = 0;  // of ^LS
     QString DefaultFont = QStringLiteral("0");  // of ^CF, for fields without ^A
     int32_t FontHeight = 9;
     int32_t FontWidth = 5;
