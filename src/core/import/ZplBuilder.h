@@ -115,6 +115,7 @@ public:
     int32_t Dpi = 203;
     int32_t HomeX = 0;
     int32_t HomeY = 0;
+    int32_t LabelShift = 0;  // of ^LS
     QString DefaultFont = QStringLiteral("A");  // of ^CF, for fields without ^A; the printer starts with A
     int32_t FontHeight = 9;
     int32_t FontWidth = 5;

@@ -216,7 +216,7 @@ QString ZplImporter::Builder::InDots(const QString& code, const QString& args) c
     for (const int i : indexes) {
         if (i >= parts.size()) continue;
         QString& part = parts[i];
-        // ^A's first parameter holds the orientation; the others are plain numbers.
+        // A parameter that holds no number stays as written, for the command to refuse.
         if (const auto value = ImportNumbers::LeadingDouble(part.trimmed()))
             part = QString::number(ImportNumbers::Checked32(std::llround(std::clamp(*value * DotsPerUnit, -1e9, 1e9))));
     }
@@ -261,7 +261,7 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         CheckNumbers(code, args, {0, 1});
         // ^FT without a coordinate goes on where the last text field ended.
         const bool follows = code == u"FT" && LastTextEnd;
-        f.X = follows && Arg(args, 0).isEmpty() ? LastTextEnd->first : int64_t{Int(args, 0, 0)} + HomeX;
+        f.X = follows && Arg(args, 0).isEmpty() ? LastTextEnd->first : int64_t{Int(args, 0, 0)} + HomeX - LabelShift;
         f.Y = follows && Arg(args, 1).isEmpty() ? LastTextEnd->second : int64_t{Int(args, 1, 0)} + HomeY;
         f.HasOrigin = true;
         f.Typeset = code == u"FT";
@@ -354,6 +354,10 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
     } else if (code == u"LL") {
         CheckNumbers(code, args, {0});
         if (!FirstFormatDone) LabelLength = Int(args, 0, 0);
+    } else if (code == u"LS") {
+        // Every field after it stands that many dots further left.
+        CheckNumbers(code, args, {0});
+        LabelShift = std::clamp(Int(args, 0, 0), -9999, 9999);
     } else if (code == u"MU") {
         // Lengths that follow are in millimetres or inches; the label shows them in the same unit.
         const QString unit = Arg(args, 0);

@@ -321,7 +321,7 @@ TEST(ZplStream, DotValuesBeyond32BitsFailInsteadOfWrapping)
         EXPECT_THROW(Zpl(code), ArithmeticOverflowError) << code;
 }
 
-TEST(ZplStream, UnitsOfMuAreReadAsDotsAndAMirrorIsNoted)
+TEST(ZplStream, UnitsAndShiftsApplyToEveryFieldAndAMirrorIsNoted)
 {
     struct Case {
         const char* name;
@@ -349,6 +349,12 @@ TEST(ZplStream, UnitsOfMuAreReadAsDotsAndAMirrorIsNoted)
     const auto* bars = ObjectAs<BarcodeObject>(text.Document->Objects[1].get());
     EXPECT_EQ(bars->BarHeight, Um(80));
     EXPECT_EQ(bars->XDimension, Um(2));
+
+    // ^LS moves every field after it to the left, in the unit of ^MU.
+    const ZplImportResult shifted = Zpl("^XA^LS20^FO50,10^GB10,10,10^FS^MUm^LS1^FO10,10^GB1,1,1^FS^XZ");
+    ASSERT_EQ(shifted.Document->Objects.size(), 2u);
+    EXPECT_EQ(shifted.Document->Objects[0]->X, Um(30));
+    EXPECT_EQ(shifted.Document->Objects[1]->X, Um(80 - 8));
 
     const ZplImportResult mirrored = Zpl("^XA^PMY^FO10,10^GB20,10,1^FS^XZ^XA^PMY^FO10,10^GB20,10,1^FS^XZ");
     EXPECT_EQ(mirrored.Notes,
