@@ -379,8 +379,13 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     const int32_t designed = std::max(c.Dots(SaturateToInt32(t.Font.SizePoints * 25400.0 / 72.0)), 1);
     const int32_t designedWidth =
         std::max(SaturateToInt32(static_cast<double>(designed) * std::clamp(t.WidthScale, 50, 200) / 100.0), 1);
-    const int32_t h = std::clamp(designed, MinFontDots, MaxFontDots);
-    const int32_t w = std::clamp(designedWidth, MinFontDots, MaxFontDots);
+    // A bitmap font prints whole multiples of its cell, 1 to 10; font 0 any size within ^A's range.
+    const std::optional<PrinterFonts::BitmapCell> cell =
+        t.Font.PrinterFontId ? PrinterFonts::Bitmap(*t.Font.PrinterFontId) : std::nullopt;
+    const int32_t h = cell ? std::clamp(designed, cell->Height, 10 * cell->Height)
+                           : std::clamp(designed, MinFontDots, MaxFontDots);
+    const int32_t w = cell ? std::clamp(designedWidth, cell->Width, 10 * cell->Width)
+                           : std::clamp(designedWidth, MinFontDots, MaxFontDots);
     if (h != designed || w != designedWidth) c.Warn(WarningCode::TextSizeApproximated, &t, N(h));
     const DotBox box = c.BoxOf(t, *orientation);
 

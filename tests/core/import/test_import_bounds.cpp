@@ -30,9 +30,10 @@ const Language Languages[] = {
      ImportCode::FieldDirectionIgnored},
     {"tspl", [](size_t n) { return Repeated("SIZE 50 mm,25 mm\nCLS\n", "BAR 10,10,20,20\n", n, "PRINT 1\n"); },
      [](size_t n) {
-         return Repeated("SIZE 50 mm,25 mm\nCLS\nBAR 10,10,20,20\n", "ERASE 0,0,5,5\n", n, "ZQ\nPRINT 1\n");
+         return Repeated("SIZE 50 mm,25 mm\nCLS\nBAR 10,10,20,20\n", "BARCODE 10,10,\"NONE\",50,1,0,2,2,\"1\"\n", n,
+                         "ZQ\nPRINT 1\n");
      },
-     ImportCode::EraseIgnored},
+     ImportCode::BarcodeNotSupported},
     {"epl", [](size_t n) { return Repeated("N\n", "LO10,10,20,20\n", n, "P1\n"); },
      [](size_t n) { return Repeated("N\nLO10,10,20,20\n", "LW10,10,20,20\n", n, "Y\nP1\n"); },
      ImportCode::EraseIgnored},
