@@ -32,13 +32,6 @@ constexpr char16_t Windows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E
                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-QString Joined(const std::set<QString>& items, const QString& separator)
-{
-    QStringList list;
-    for (const QString& s : items) list << s;  // std::set<QString> orders ordinally
-    return list.join(separator);
-}
-
 }  // namespace
 
 int32_t ZplImporter::Builder::Um(int64_t dots) const
@@ -260,9 +253,9 @@ LabelDocument ZplImporter::Builder::Finish(const QString& name)
     // The closing notes stand after the count of those left out, whatever the bound.
     if (NotesLeftOut > 0) Notes.push_back(ImportNote{ImportCode::NotesLeftOut, QString::number(NotesLeftOut)});
     Closing = true;
-    if (!BitmapFonts.empty()) Note(ImportCode::BitmapFontsScaled, Joined(BitmapFonts, QStringLiteral(", ")));
-    if (!IgnoredCommands.empty()) Note(ImportCode::CommandsIgnored, Joined(IgnoredCommands, QStringLiteral(" ")));
-    if (!UnreadableValues.empty()) Note(ImportCode::ValuesUnreadable, Joined(UnreadableValues, QStringLiteral(", ")));
+    if (!BitmapFonts.empty()) Note(ImportCode::BitmapFontsScaled, BitmapFonts.Joined(QStringLiteral(", ")));
+    if (!IgnoredCommands.empty()) Note(ImportCode::CommandsIgnored, IgnoredCommands.Joined(QStringLiteral(" ")));
+    if (!UnreadableValues.empty()) Note(ImportCode::ValuesUnreadable, UnreadableValues.Joined(QStringLiteral(", ")));
     if (Formats > 1) Note(ImportCode::OnlyFirstFormat, QString::number(Formats));
     if (Document.Objects.empty()) Note(ImportCode::NothingImported);
     return std::move(Document);
