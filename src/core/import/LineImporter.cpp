@@ -277,11 +277,8 @@ ZplImportResult LineImporter::Finish(const QString& name, bool valid, ImportCode
     }
     // The closing notes stand after the count of those left out, whatever the bound.
     if (NotesLeftOut > 0) Notes.push_back(ImportNote{ImportCode::NotesLeftOut, QString::number(NotesLeftOut)});
-    if (!IgnoredCommands.empty()) {
-        QStringList words;
-        for (const QString& w : IgnoredCommands) words << w;
-        Notes.push_back(ImportNote{ImportCode::CommandsIgnored, words.join(u' ')});
-    }
+    if (!IgnoredCommands.empty())
+        Notes.push_back(ImportNote{ImportCode::CommandsIgnored, IgnoredCommands.Joined(QStringLiteral(" "))});
     if (Formats > 1) Notes.push_back(ImportNote{ImportCode::OnlyFirstFormat, QString::number(Formats)});
     ZplImportResult result;
     if (Full())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/import/ImportBounds.h"
 #include "core/import/ImportNote.h"
 #include "core/model/Cancellation.h"
 #include "core/model/LabelDocument.h"
@@ -82,7 +83,7 @@ public:
     QString Language;
     LabelDocument Document;
     std::vector<ImportNote> Notes;
-    std::set<QString> IgnoredCommands;
+    ImportBounds::NameList IgnoredCommands;
     int32_t Dpi = 203;
     int32_t Formats = 0;
     bool SizeSet = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/import/ImportBounds.h"
 #include "core/import/ImportNote.h"
 #include "core/import/ZplGraphicDecoder.h"
 #include "core/import/ZplImporter.h"
@@ -103,9 +104,9 @@ public:
 
     LabelDocument Document;
     std::vector<ImportNote> Notes;
-    std::set<QString> IgnoredCommands;
-    std::set<QString> BitmapFonts;
-    std::set<QString> UnreadableValues;  // the command and the parameter, upper-cased
+    ImportBounds::NameList IgnoredCommands;
+    ImportBounds::NameList BitmapFonts;
+    ImportBounds::NameList UnreadableValues;  // the command and the parameter, upper-cased
     QHash<QString, GraphicBytes> StoredGraphics;  // keys upper-cased: names ignore case
     QHash<QString, QString> StoredGraphicResources;  // the same keys to the picture of their recalls
     std::map<int32_t, QString> FieldVariables;  // field number to variable name

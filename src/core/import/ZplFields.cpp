@@ -47,13 +47,6 @@ constexpr char16_t CodePage850High[128] = {
     0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
 
-QString Joined(const std::set<QString>& items, const QString& separator)
-{
-    QStringList list;
-    for (const QString& s : items) list << s;  // std::set<QString> orders ordinally
-    return list.join(separator);
-}
-
 }  // namespace
 
 int32_t ZplImporter::Builder::Um(int64_t dots) const
@@ -281,9 +274,9 @@ LabelDocument ZplImporter::Builder::Finish(const QString& name)
     // The closing notes stand after the count of those left out, whatever the bound.
     if (NotesLeftOut > 0) Notes.push_back(ImportNote{ImportCode::NotesLeftOut, QString::number(NotesLeftOut)});
     Closing = true;
-    if (!BitmapFonts.empty()) Note(ImportCode::BitmapFontsScaled, Joined(BitmapFonts, QStringLiteral(", ")));
-    if (!IgnoredCommands.empty()) Note(ImportCode::CommandsIgnored, Joined(IgnoredCommands, QStringLiteral(" ")));
-    if (!UnreadableValues.empty()) Note(ImportCode::ValuesUnreadable, Joined(UnreadableValues, QStringLiteral(", ")));
+    if (!BitmapFonts.empty()) Note(ImportCode::BitmapFontsScaled, BitmapFonts.Joined(QStringLiteral(", ")));
+    if (!IgnoredCommands.empty()) Note(ImportCode::CommandsIgnored, IgnoredCommands.Joined(QStringLiteral(" ")));
+    if (!UnreadableValues.empty()) Note(ImportCode::ValuesUnreadable, UnreadableValues.Joined(QStringLiteral(", ")));
     if (Formats > 1) Note(ImportCode::OnlyFirstFormat, QString::number(Formats));
     if (Document.Objects.empty()) Note(ImportCode::NothingImported);
     return std::move(Document);

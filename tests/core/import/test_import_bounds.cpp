@@ -2,6 +2,7 @@
 
 #include "core/import/ImportBounds.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -75,6 +76,43 @@ TEST(ImportBounds, NotesPastTheBoundAreCountedInOneNoteBeforeTheClosingOnes)
             LabelImporter::Import(language.Notes(ImportBounds::MaxNotes), 203, QStringLiteral("n"), language.Id);
         EXPECT_EQ(at.Notes.size(), ImportBounds::MaxNotes + 1);
         EXPECT_EQ(at.Notes.back().Code, ImportCode::CommandsIgnored);
+    }
+}
+
+TEST(ImportBounds, AClosingNoteNamesTheFirstFewInOrderAndEndsInAnEllipsis)
+{
+    // Thousands of different command words and unreadable values, read in reverse order.
+    QByteArray tspl = "SIZE 50 mm,25 mm\nCLS\nBAR 10,10,20,20\n";
+    QByteArray zpl = "^XA^FO10,10^A0N,20,20^FDx^FS";
+    for (int i = 9999; i >= 0; --i) {
+        const QByteArray n = QByteArray::number(i).rightJustified(4, '0');
+        tspl += "Q" + n + "\n";
+        zpl += "^FOx" + n + ",10";
+    }
+    tspl += "PRINT 1\n";
+    zpl += "^XZ";
+    struct Case {
+        const char* Language;
+        QByteArray Code;
+        ImportCode Note;
+        QString First;
+        QString Separator;
+    };
+    const Case cases[] = {
+        {"tspl", tspl, ImportCode::CommandsIgnored, QStringLiteral("Q0000"), QStringLiteral(" ")},
+        {"zpl", zpl, ImportCode::ValuesUnreadable, QStringLiteral("^FO X0000"), QStringLiteral(", ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Language);
+        const ZplImportResult result = LabelImporter::Import(c.Code, 203, QStringLiteral("l"), c.Language);
+        const auto note = std::find_if(result.Notes.begin(), result.Notes.end(),
+                                       [&](const ImportNote& n) { return n.Code == c.Note; });
+        ASSERT_NE(note, result.Notes.end());
+        const QStringList names = note->Argument->split(c.Separator);
+        ASSERT_EQ(names.size(), static_cast<qsizetype>(ImportBounds::MaxListed) + 1);
+        EXPECT_EQ(names.first(), c.First);
+        EXPECT_EQ(names.last(), QStringLiteral("…"));
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end() - 1));
     }
 }
 
