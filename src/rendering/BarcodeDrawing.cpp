@@ -41,7 +41,7 @@ QImage DrawMaxiCode(const BarcodeSymbol& symbol, int32_t dpi)
     painter.setBrush(Qt::black);
     for (int32_t r = 0; r < modules.Rows(); ++r)
         for (int32_t c = 0; c < modules.Columns(); ++c)
-            if (modules(r, c)) painter.drawPolygon(MaxiCodeShape::Hexagon(modules, r, c, w, h));
+            if (modules(r, c)) painter.drawPolygon(MaxiCodeShape::Hexagon(modules, r, c, w, h).data(), 6);
     const auto radii = MaxiCodeShape::RingRadii(w);
     for (size_t i = 0; i < radii.size(); ++i) {
         painter.setBrush(i % 2 == 0 ? Qt::black : Qt::white);

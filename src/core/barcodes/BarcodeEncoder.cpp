@@ -1,5 +1,6 @@
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeEncoderParts.h"
+#include "core/barcodes/MaxiCodeShape.h"
 #include "core/barcodes/SymbologyInfo.h"
 
 #include <qrencode.h>
@@ -231,9 +232,6 @@ BarcodeSymbol Aztec(const BarcodeObject& barcode, const PreparedBarcode& prepare
     return Matrix(Zint(request, prepared.Data.toUtf8()));
 }
 
-// The printed size of a MaxiCode: 209 by 201 dots at 203 dpi, whatever the data.
-constexpr SymbolSize MaxiCodeSize{209 * 125, 201 * 125};
-
 BarcodeSymbol MaxiCode(const BarcodeObject& barcode, const PreparedBarcode& prepared)
 {
     const auto* details = DetailsAs<MaxiCodeDetails>(barcode.Details);
@@ -254,7 +252,7 @@ BarcodeSymbol MaxiCode(const BarcodeObject& barcode, const PreparedBarcode& prep
     if (NeedsUtf8(data)) request.Eci = 26;
     BarcodeSymbol symbol = Matrix(Zint(request, data.toUtf8()));
     symbol.Kind = BarcodeSymbolKind::MaxiCode;
-    symbol.FixedSize = MaxiCodeSize;
+    symbol.FixedSize = MaxiCodeShape::Size;
     return symbol;
 }
 

@@ -3,7 +3,6 @@
 #include "core/barcodes/BarcodeSymbol.h"
 
 #include <QPointF>
-#include <QPolygonF>
 
 #include <array>
 
@@ -12,8 +11,12 @@ namespace TarelBarcode::Core::MaxiCodeShape {
 // A MaxiCode laid out within its printed size: hexagonal modules, every other row half a module
 // to the right, around a finder of three dark rings. One layout for the surface and the printer.
 
+// The printed size, whatever the data: 209 by 201 dots at 203 dpi.
+inline constexpr SymbolSize Size{209 * 125, 201 * 125};
+
 // The module at row and column as a hexagon standing on a point, in a symbol width by height.
-inline QPolygonF Hexagon(const ModuleMatrix& modules, int32_t row, int32_t column, double width, double height)
+inline std::array<QPointF, 6> Hexagon(const ModuleMatrix& modules, int32_t row, int32_t column, double width,
+                                      double height)
 {
     const double pitch = width / (modules.Columns() + 0.5);
     const double rowHeight = height / modules.Rows();
@@ -22,8 +25,8 @@ inline QPolygonF Hexagon(const ModuleMatrix& modules, int32_t row, int32_t colum
     // As wide as the pitch, tall enough to close on the rows above and below.
     const double half = pitch / 2;
     const double tip = rowHeight * 2 / 3;
-    return QPolygonF({QPointF(x, y - tip), QPointF(x + half, y - tip / 2), QPointF(x + half, y + tip / 2),
-                      QPointF(x, y + tip), QPointF(x - half, y + tip / 2), QPointF(x - half, y - tip / 2)});
+    return {QPointF(x, y - tip), QPointF(x + half, y - tip / 2), QPointF(x + half, y + tip / 2),
+            QPointF(x, y + tip), QPointF(x - half, y + tip / 2), QPointF(x - half, y - tip / 2)};
 }
 
 // The finder's circles from the outside in, dark first, as radii in a symbol of that width: the

@@ -3,6 +3,7 @@
 #include "core/barcodes/BarcodeData.h"
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeLayout.h"
+#include "core/barcodes/MaxiCodeShape.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/import/ImportNumbers.h"
 #include "core/languages/SymbologyCommands.h"
@@ -415,6 +416,10 @@ void ZplImporter::Builder::AddBarcode(const Field& field)
     if (drawn) {
         b->Width = Um(drawn->Width);
         if (matrix) b->Height = Um(drawn->Height);
+    } else if (symbology == Symbology::MaxiCode) {
+        // Data it can't hold leave it at its one size all the same.
+        b->Width = MaxiCodeShape::Size.Width;
+        b->Height = MaxiCodeShape::Size.Height;
     }
 
     // The field's origin stands on the bars (on a matrix symbol's modules): ^FO is their top left

@@ -611,9 +611,11 @@ void SurfaceDrawing::DrawBarcode(QPainter& painter, const LabelDocument& documen
         const QPointF origin(left, box.top());
         for (int32_t r = 0; r < modules.Rows(); ++r)
             for (int32_t c = 0; c < modules.Columns(); ++c)
-                if (modules(r, c))
-                    painter.drawPolygon(
-                        MaxiCodeShape::Hexagon(modules, r, c, box.width(), box.height()).translated(origin));
+                if (modules(r, c)) {
+                    auto hexagon = MaxiCodeShape::Hexagon(modules, r, c, box.width(), box.height());
+                    for (QPointF& corner : hexagon) corner += origin;
+                    painter.drawPolygon(hexagon.data(), 6);
+                }
         const auto radii = MaxiCodeShape::RingRadii(box.width());
         for (size_t i = 0; i < radii.size(); ++i) {
             painter.setBrush(i % 2 == 0 ? Qt::black : Qt::white);

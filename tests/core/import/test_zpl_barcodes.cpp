@@ -474,3 +474,16 @@ TEST(ZplBarcodes, APdf417SaysWhatItsLabelCannotHold)
         EXPECT_FALSE(trip.Code.HasErrors());
     }
 }
+
+TEST(ZplBarcodes, AMaxiCodeKeepsItsSizeWhateverItsData)
+{
+    // Short data, and more than the symbol can hold: the printer's symbol is the same size.
+    for (const QString& data :
+         {QStringLiteral("001840152382802TEST"), QStringLiteral("001840152382802") + QString(300, u'A')}) {
+        const ZplImportResult r = Zpl("^XA^FO10,10^BD2,1,1^FD" + data + "^FS^XZ");
+        const auto* b = Only<BarcodeObject>(r);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->Width, Um(209)) << data.size();
+        EXPECT_EQ(b->Height, Um(201)) << data.size();
+    }
+}

@@ -79,8 +79,8 @@ TEST_F(PropertiesViewRows, RowsFollowTheObjectKindAndSymbology)
              b.Symbology = Symbology::MaxiCode;
              return b;
          },
-         {"MaxiModeRow", "ApproximateNote"},
-         {"ModuleRow", "BarHeightRow", "HumanReadableRow", "SubsetRow", "RowHeightRow"}},
+         {"MaxiModeRow"},
+         {"ModuleRow", "BarHeightRow", "HumanReadableRow", "SubsetRow", "RowHeightRow", "ApproximateNote"}},
         {"GS1 DataBar Expanded Stacked shows both notes",
          [this]() -> Core::LabelObject& {
              auto& b = Add<Core::BarcodeObject>();
