@@ -183,7 +183,7 @@ TEST_F(OdbcOnPostgres, AReadChangesNothingWhateverItCalls)
     };
     std::vector<Case> cases = {
         // Stopped by the read-only transaction: no name in the text tells them.
-        {QStringLiteral("SELECT * FROM articulos FOR UPDATE"), "autor", "DataServerError"},
+        {QStringLiteral("SELECT * FROM articulos FOR UPDATE"), "autor", "DataSqlLockingRead"},
         {QStringLiteral("SELECT anota()"), "autor", "DataServerError"},
         {QStringLiteral("SELECT mueve()"), "autor", "DataServerError"},
         {QStringLiteral("SELECT mueve()"), "jefe", "DataServerError"},
@@ -212,7 +212,7 @@ TEST_F(OdbcOnPostgres, AReadChangesNothingWhateverItCalls)
         {QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE pid <> "
                         "pg_backend_pid() AND application_name = 'otro_puesto'"),
          "jefe", "DataSqlNotSelect"},
-        {QStringLiteral("COPY (SELECT 1) TO '%1'").arg(written), "jefe", "DataSqlNotSelect"},
+        {QStringLiteral("COPY (SELECT 1) TO '%1'").arg(written), "jefe", "DataSqlStatementRefused"},
     };
     for (const MariaDbAttempts::Attempt& a : MariaDbAttempts::StoreAttempts(written))
         cases.push_back({a.sql, "autor", nullptr});
