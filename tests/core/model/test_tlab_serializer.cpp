@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <thread>
+
 using namespace TarelBarcode::Core;
 
 namespace {
@@ -679,4 +682,30 @@ TEST(TlabSerializer, DatesThatReadWriteBackReadably)
             ADD_FAILURE() << date << " read, but its saved form can't be reopened: " << e.what();
         }
     }
+}
+
+// A cancelled read is no unreadable file: it stops with the cancellation, in the parse and in the
+// reading of the objects (a token cancelled from another thread while a large label is read).
+TEST(TlabSerializer, ACancelledReadStopsWithTheCancellation)
+{
+    LabelDocument doc;
+    for (int i = 0; i < 100000; ++i) {
+        auto box = std::make_unique<RectangleObject>();
+        box->X = i;
+        doc.Objects.emplace_back(std::move(box));
+    }
+    const QByteArray bytes = TlabSerializer::Serialize(doc);
+    CancellationSource cancelled;
+    cancelled.Cancel();
+    EXPECT_THROW(TlabSerializer::Deserialize(bytes, cancelled.Token()), OperationCanceledException);
+
+    CancellationSource later;
+    std::thread canceller([&later] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        later.Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(TlabSerializer::Deserialize(bytes, later.Token()), OperationCanceledException);
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
 }
