@@ -35,7 +35,7 @@ public:
                           const CompileOptions& options) const override;
     std::shared_ptr<const RecordTemplate> TemplateFor(const LabelDocument& document, const PrintJob& pass,
                                                       const CompileOptions& options) const override;
-    const PrinterTalk* Talk() const override;  // status, host commands and stored formats
+    const PrinterTalk* Talk() const override;  // status, host commands, stored formats and variables
 
     // What the passes of one job share: the page, its counters, the set-up and every object
     // without a variable behind it, as written by the first pass.
