@@ -1,5 +1,7 @@
 #include "printing/PrinterQuery.h"
 
+#include "core/languages/PrinterLanguages.h"
+#include "core/languages/PrinterTalk.h"
 #include "printing/AsciiText.h"
 #include "printing/PrintException.h"
 #include "printing/PrinterThreadPool.h"
@@ -66,12 +68,12 @@ QMap<QString, std::optional<QString>> PrinterQuery::GetVars(const PrinterProfile
     TcpConnection::CheckEndpoint(profile.Host, profile.Port);
     token.ThrowIfCancellationRequested();
     const auto deadline = SteadyClock::now() + std::chrono::seconds(std::clamp(profile.TimeoutSeconds, 2, 60));
+    const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(profile.LanguageId);
     return TcpConnection::Guard(TcpConnection::Endpoint(profile.Host, profile.Port), [&] {
         QMap<QString, std::optional<QString>> values;
         TcpConnection connection(profile.Host, profile.Port, deadline, token);
         for (const QString& name : names) {
-            const QString query = QStringLiteral("! U1 getvar \"") + name + QStringLiteral("\"\r\n");
-            connection.Write(query.toLatin1(), deadline, token);
+            connection.Write(Core::PrinterTalk::VariableRequestFor(language, name), deadline, token);
             values.insert(name, ReadQuoted(connection, deadline, token));
         }
         return values;

@@ -14,14 +14,15 @@
 
 namespace TarelBarcode::Printing {
 
-// Named printer variables of a network ZPL printer, and what they say about the printer.
+// Named printer variables of a network printer, asked as its language's talk asks them (ZPL's
+// where the language has none), and what they say about the printer.
 class PrinterQuery {
 public:
     // The variables identity detection asks for, in this order.
     static const QStringList& IdentityVariables();
 
-    // "! U1 getvar" for each name in order on one connection. A variable left unanswered for
-    // 2 seconds reads as none; only the overall time-out (the profile's, clamped to 2..60 s)
+    // The variable request of each name in order on one connection. A variable left unanswered
+    // for 2 seconds reads as none; only the overall time-out (the profile's, clamped to 2..60 s)
     // fails the call. Fails with PrintException; a cancellation of the caller passes through.
     static QFuture<QMap<QString, std::optional<QString>>>
     GetVarsAsync(const PrinterProfile& profile, const QStringList& names, Core::CancellationToken token = {});

@@ -1,5 +1,4 @@
 #include "printing/PrintException.h"
-#include "printing/PrinterCommands.h"
 #include "printing/PrinterQuery.h"
 
 #include "ZplEmulator.h"
@@ -112,30 +111,19 @@ TEST(PrinterQueryDetect, InterpretsTheIdentityVariables)
     for (const auto& c : cases) EXPECT_EQ(PrinterQuery::Interpret(c.values), c.expected) << c.name;
 }
 
+// A printer whose jobs are in a language without variables of its own is asked in ZPL's.
 TEST(PrinterQueryDetect, AsksAPrinterOverTheNetwork)
 {
-    ZplEmulator printer;
-    printer.Variable(Rfid.toLatin1(), {{"\"R6", "2.13.01\""}, 50ms});
-    printer.Variable(Dpi.toLatin1(), {{"\"203\""}});
-    printer.Variable(Width.toLatin1(), {{"\"812\""}});
-    EXPECT_EQ(PrinterQuery::DetectAsync(Network(printer.Port())).result(),
-              (PrinterInfo{true, "R62.13.01", 203, 101600}));
-}
-
-TEST(PrinterCommandsCalibrate, FixedBytesPerLanguage)
-{
-    struct Case {
-        QString language;
-        std::optional<QByteArray> expected;
-    };
-    const Case cases[] = {
-        {"ZPL", QByteArray("~JC\r\n")},
-        {"TSPL", QByteArray("GAPDETECT\r\n")},
-        {"epl", QByteArray("\r\nxa\r\n")},
-        {"cpcl", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(PrinterCommands::Calibrate(c.language), c.expected) << c.language.toStdString();
+    for (const char* language : {"zpl", "tspl", "no such language"}) {
+        SCOPED_TRACE(language);
+        ZplEmulator printer;
+        printer.Variable(Rfid.toLatin1(), {{"\"R6", "2.13.01\""}, 50ms});
+        printer.Variable(Dpi.toLatin1(), {{"\"203\""}});
+        printer.Variable(Width.toLatin1(), {{"\"812\""}});
+        PrinterProfile profile = Network(printer.Port());
+        profile.LanguageId = QString::fromLatin1(language);
+        EXPECT_EQ(PrinterQuery::DetectAsync(profile).result(), (PrinterInfo{true, "R62.13.01", 203, 101600}));
+    }
 }
 
 }  // namespace

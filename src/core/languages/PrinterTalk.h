@@ -2,6 +2,7 @@
 
 #include "core/languages/CompileResult.h"
 #include "core/model/EnumNames.h"
+#include "core/model/LabelDocument.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -46,8 +47,8 @@ struct StorageCode {
 };
 
 // What a language says to its printers besides the job: status, host commands, the formats a job
-// holds and the forms a stored format is sent in. A language without one has printers that are
-// sent jobs and asked nothing.
+// holds, the forms a stored format is sent in and where it is kept, and the request of a printer
+// variable. A language without one has printers that are sent jobs and asked no status.
 class PrinterTalk {
 public:
     virtual ~PrinterTalk() = default;
@@ -62,12 +63,27 @@ public:
     virtual int32_t CountFormats(QByteArrayView job) const = 0;
     // None where the compile stores no format.
     virtual std::optional<StorageCode> Storage(const CompileResult& result, StorageForm form) const = 0;
+    // Where the printer keeps the format stored under these settings, the label's name standing in
+    // for a missing format name.
+    virtual QString StoredPath(const FormatStorage& storage, const std::optional<QString>& documentName) const = 0;
+    // The bytes that ask the printer for one named variable; it answers with the value between the
+    // first two double quotes it sends back.
+    virtual QByteArray VariableRequest(const QString& name) const = 0;
 
     // The language's count, or 1 for a language that has no formats to count.
     static int32_t FormatsIn(const IPrinterLanguage* language, QByteArrayView job);
     // What goes to the printer of a compile in the form, where the compile stores its format;
     // else the compile's own data and text.
     static StorageCode CodeToSend(const IPrinterLanguage& language, const CompileResult& result, StorageForm form);
+    // The language's path of a stored format; ZPL's for a language without a talk, or none: the
+    // storage settings are the label's and are shown whatever printer it goes to.
+    static QString StoredPathFor(const IPrinterLanguage* language, const FormatStorage& storage,
+                                 const std::optional<QString>& documentName);
+    // The language's request of a printer variable; ZPL's for a language without a talk, or none:
+    // a network printer of any language is asked in it.
+    static QByteArray VariableRequestFor(const IPrinterLanguage* language, const QString& name);
+    // The language's fixed media calibration command; none for no language or one without.
+    static std::optional<QByteArray> CalibrationOf(const IPrinterLanguage* language);
 };
 
 }  // namespace TarelBarcode::Core

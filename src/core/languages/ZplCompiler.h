@@ -36,7 +36,7 @@ public:
                           const CompileOptions& options) const override;
     std::shared_ptr<const RecordTemplate> TemplateFor(const LabelDocument& document, const PrintJob& pass,
                                                       const CompileOptions& options) const override;
-    const PrinterTalk* Talk() const override;  // status, host commands and stored formats
+    const PrinterTalk* Talk() const override;  // status, host commands, stored formats and variables
 
     // The most labels one ^PQ takes; more go in several formats.
     static constexpr int64_t MaxQuantity = 99'999'999;

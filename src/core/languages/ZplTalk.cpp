@@ -29,7 +29,8 @@ std::optional<int32_t> Count(const QStringList& fields, int index)
     return value;
 }
 
-// The host status "~HS" and its three framed lines, the "~" host commands, and formats ended by "^XZ".
+// The host status "~HS" and its three framed lines, the "~" host commands, formats ended by "^XZ",
+// and variables asked with "! U1 getvar".
 class ZplTalk final : public PrinterTalk {
 public:
     QByteArray StatusRequest() const override { return QByteArrayLiteral("~HS\r\n"); }
@@ -118,6 +119,16 @@ public:
             break;
         }
         return StorageCode{text.toUtf8(), text};
+    }
+
+    QString StoredPath(const FormatStorage& storage, const std::optional<QString>& documentName) const override
+    {
+        return ZplCompiler::StoredPath(storage, documentName);
+    }
+
+    QByteArray VariableRequest(const QString& name) const override
+    {
+        return QByteArrayLiteral("! U1 getvar \"") + name.toLatin1() + QByteArrayLiteral("\"\r\n");
     }
 };
 

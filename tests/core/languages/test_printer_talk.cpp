@@ -140,4 +140,34 @@ TEST(PrinterTalkStorage, EachFormSendsItsPartOfAStoringCompile)
     EXPECT_FALSE(Zpl().Storage(plain, StorageForm::Store)) << "nothing to store";
 }
 
+TEST(PrinterTalkCalibration, FixedBytesPerLanguage)
+{
+    struct Case {
+        QString language;
+        std::optional<QByteArray> expected;
+    };
+    const Case cases[] = {
+        {"ZPL", QByteArray("~JC\r\n")}, {"TSPL", QByteArray("GAPDETECT\r\n")}, {"epl", QByteArray("\r\nxa\r\n")},
+        {"cpcl", std::nullopt},         {"no such language", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrinterTalk::CalibrationOf(PrinterLanguages::Find(c.language)), c.expected)
+            << c.language.toStdString();
+}
+
+// A label shows where its format would be stored and a network printer is asked its variables
+// whatever the language of its jobs: a language without a talk, or none, has ZPL's.
+TEST(PrinterTalkNaming, ALanguageWithoutATalkNamesStoredFormatsAndVariablesAsZplDoes)
+{
+    FormatStorage storage;
+    storage.Memory = PrinterMemory::Flash;
+    for (const IPrinterLanguage* language : {PrinterLanguages::Find("zpl"), PrinterLanguages::Find("tspl"),
+                                             static_cast<const IPrinterLanguage*>(nullptr)}) {
+        SCOPED_TRACE(language ? language->Id().toStdString() : "none");
+        EXPECT_EQ(PrinterTalk::StoredPathFor(language, storage, QStringLiteral("Caja 1")), "E:CAJA_1.ZPL");
+        EXPECT_EQ(PrinterTalk::VariableRequestFor(language, QStringLiteral("head.resolution.in_dpi")),
+                  "! U1 getvar \"head.resolution.in_dpi\"\r\n");
+    }
+}
+
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include "app/localization/Texts.h"
 #include "core/languages/PrintLayout.h"
-#include "core/languages/ZplCompiler.h"
+#include "core/languages/PrinterLanguages.h"
+#include "core/languages/PrinterTalk.h"
 #include "ui/viewmodels/labelsetup/SetupLengths.h"
 
 #include <algorithm>
@@ -145,8 +146,10 @@ QString LabelPropertiesViewModel::StoredPathText() const
     Core::FormatStorage storage;
     storage.Memory = static_cast<Core::PrinterMemory>(std::clamp(memoryIndex_, 0, 2));
     storage.Name = Trimmed(storageName_);
+    const Printing::PrinterProfile* printer = Printer();
+    const Core::IPrinterLanguage* language = printer ? Core::PrinterLanguages::Find(printer->LanguageId) : nullptr;
     return Texts::Current().Format(QStringLiteral("LpStoredAs"),
-                                   Core::ZplCompiler::StoredPath(storage, Trimmed(labelName_)));
+                                   Core::PrinterTalk::StoredPathFor(language, storage, Trimmed(labelName_)));
 }
 
 LabelPropertiesViewModel::Length LabelPropertiesViewModel::GridSpacing() const

@@ -133,6 +133,8 @@ signals:
 private:
     void Refresh();
     void Edited() override { Refresh(); }
+    // The stored path is written in the chosen printer's language.
+    void PrinterChosen() override { Notify(&LabelPropertiesViewModel::StoredPathTextChanged); }
     void NumbersShown() override;
     QString NoPrinterDetails() const override;
 

@@ -5,8 +5,8 @@
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrintLayout.h"
 #include "core/languages/PrinterLanguages.h"
+#include "core/languages/PrinterTalk.h"
 #include "core/languages/RecordCompiler.h"
-#include "core/languages/ZplCompiler.h"
 #include "core/values/GlobalCounters.h"
 #include "data/DataService.h"
 
@@ -96,7 +96,9 @@ QDateTime PrintViewModel::Now() const
 
 QString PrintViewModel::StoredPath() const
 {
-    return Core::ZplCompiler::StoredPath(document_.Storage, document_.Name);
+    const PrinterProfile* printer = settings_->Printer();
+    return Core::PrinterTalk::StoredPathFor(printer ? Core::PrinterLanguages::Find(printer->LanguageId) : nullptr,
+                                            document_.Storage, document_.Name);
 }
 
 bool PrintViewModel::CountsOnWorker() const

@@ -4,10 +4,10 @@
 #include "app/services/PrintErrors.h"
 #include "app/services/PrinterStatusText.h"
 #include "core/languages/PrinterLanguages.h"
+#include "core/languages/PrinterTalk.h"
 #include "core/model/LabelObjects.h"
 #include "core/model/PrintJob.h"
 #include "printing/PrintException.h"
-#include "printing/PrinterCommands.h"
 #include "printing/PrinterQuery.h"
 #include "printing/PrinterStatus.h"
 #include "printing/PrinterTransports.h"
@@ -132,7 +132,8 @@ QCoro::Task<> PrintersViewModel::CalibrateAsync()
 {
     if (!selected_) co_return;
     const PrinterProfile profile = selected_->Profile();
-    const std::optional<QByteArray> command = Printing::PrinterCommands::Calibrate(profile.LanguageId);
+    const std::optional<QByteArray> command =
+        Core::PrinterTalk::CalibrationOf(Core::PrinterLanguages::Find(profile.LanguageId));
     if (!command) {
         ShowNote(Texts::Current()[QStringLiteral("PrinterCalibrateUnsupported")]);
         co_return;
