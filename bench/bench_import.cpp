@@ -1,8 +1,8 @@
 #include "BenchLabels.h"
 
 #include "core/barcodes/MonoBitmap.h"
-#include "core/import/LabelImporter.h"
 #include "core/languages/PrinterLanguages.h"
+#include "import/LabelImporter.h"
 
 #include <benchmark/benchmark.h>
 

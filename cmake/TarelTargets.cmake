@@ -21,6 +21,22 @@ function(tarel_library name)
   add_library(Tarel::${name} ALIAS ${name})
 endfunction()
 
+# A data file of the library compiled in: the script turns <data> into initialiser rows in <rows>
+# (in the build folder, which the library then includes), so the file stays the one place they
+# are written.
+function(tarel_compiled_rows target data script rows comment)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${rows})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_CURRENT_SOURCE_DIR}/${data} -DOUT=${out}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/${script}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${data} ${CMAKE_CURRENT_SOURCE_DIR}/${script}
+    COMMENT "${comment}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
 # One test program per test folder, every .cpp directly in it (or below it with RECURSE); each GoogleTest case is a CTest test.
 # TOGETHER <gtest filter>: those cases share a costly server and run as one CTest test <name>.together instead, so
 # the program starts the server once; its time-out leaves room for the server's start on a loaded machine.

@@ -5,14 +5,14 @@
 
 #include "FuzzSupport.h"
 
-#include "core/import/EplImporter.h"
-#include "core/import/LabelImporter.h"
-#include "core/import/TsplImporter.h"
-#include "core/import/ZplImporter.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/model/TlabSerializer.h"
 #include "core/model/Units.h"
+#include "import/EplImporter.h"
+#include "import/LabelImporter.h"
+#include "import/TsplImporter.h"
+#include "import/ZplImporter.h"
 
 #include <QDateTime>
 #include <QTimeZone>

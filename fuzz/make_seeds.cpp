@@ -4,8 +4,8 @@
 //     build-fuzz/fuzz/make_seeds fuzz/corpus
 
 #include "app/services/AppSettingsStore.h"
-#include "core/import/ZplImporter.h"
 #include "core/model/TlabSerializer.h"
+#include "import/ZplImporter.h"
 #include "printing/PrintHistory.h"
 
 #include <QDir>

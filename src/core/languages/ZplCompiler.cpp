@@ -382,8 +382,8 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     // A bitmap font prints whole multiples of its cell, 1 to 10; font 0 any size within ^A's range.
     const std::optional<PrinterFonts::BitmapCell> cell =
         t.Font.PrinterFontId ? PrinterFonts::Bitmap(*t.Font.PrinterFontId) : std::nullopt;
-    const int32_t h = cell ? std::clamp(designed, cell->Height, 10 * cell->Height)
-                           : std::clamp(designed, MinFontDots, MaxFontDots);
+    const int32_t h =
+        cell ? std::clamp(designed, cell->Height, 10 * cell->Height) : std::clamp(designed, MinFontDots, MaxFontDots);
     const int32_t w = cell ? std::clamp(designedWidth, cell->Width, 10 * cell->Width)
                            : std::clamp(designedWidth, MinFontDots, MaxFontDots);
     if (h != designed || w != designedWidth) c.Warn(WarningCode::TextSizeApproximated, &t, N(h));

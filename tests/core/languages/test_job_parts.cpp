@@ -1,13 +1,13 @@
 #include "ZplTestSupport.h"
 
 #include "core/editing/StandardLabels.h"
-#include "core/import/ZplGraphicDecoder.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/JobStream.h"
 #include "core/languages/PrintLayout.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/RecordCompiler.h"
 #include "core/languages/ZplStoredGraphics.h"
+#include "import/ZplGraphicDecoder.h"
 #include "rendering/GraphicRenderer.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "core/editing/StandardLabels.h"
-#include "core/import/LabelImporter.h"
 #include "core/model/TlabSerializer.h"
 #include "core/model/Units.h"
+#include "import/LabelImporter.h"
 #include "rendering/GraphicRenderer.h"
 #include "support/TestPaths.h"
 #include "ui/controls/SurfaceDrawing.h"

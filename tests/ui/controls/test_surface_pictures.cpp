@@ -1,6 +1,6 @@
 #include "app/localization/Texts.h"
 #include "core/barcodes/SymbologyInfo.h"
-#include "core/import/LabelImporter.h"
+#include "import/LabelImporter.h"
 #include "support/PictureChecks.h"
 #include "support/ReaderFormats.h"
 #include "ui/controls/DesignSurface.h"

@@ -1,7 +1,7 @@
 #include "ui/viewmodels/import/ImportViewModel.h"
 
 #include "app/localization/Texts.h"
-#include "core/import/LabelImporter.h"
+#include "import/LabelImporter.h"
 
 #include <QStringDecoder>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/import/ImportNote.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
+#include "import/ImportNote.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/common/ObservableObject.h"

@@ -2,8 +2,8 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/FilePickers.h"
-#include "core/import/LabelImporter.h"
 #include "core/model/TlabSerializer.h"
+#include "import/LabelImporter.h"
 #include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"

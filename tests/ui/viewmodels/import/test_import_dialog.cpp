@@ -1,5 +1,5 @@
 #include "app/localization/Texts.h"
-#include "core/import/LabelImporter.h"
+#include "import/LabelImporter.h"
 #include "support/QtTestApp.h"
 #include "ui/viewmodels/import/ImportViewModel.h"
 

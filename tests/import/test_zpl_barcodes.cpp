@@ -2,10 +2,10 @@
 
 #include "core/barcodes/BarcodeData.h"
 #include "core/barcodes/BarcodeLayout.h"
-#include "core/import/ZplBuilder.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/model/LabelLayout.h"
+#include "import/ZplBuilder.h"
 
 #include <functional>
 

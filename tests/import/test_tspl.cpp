@@ -1,7 +1,7 @@
 #include "ImportSupport.h"
 
 #include "core/barcodes/BarcodeData.h"
-#include "core/import/TsplImporter.h"
+#include "import/TsplImporter.h"
 
 #include <QImage>
 

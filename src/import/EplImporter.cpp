@@ -1,8 +1,8 @@
-#include "core/import/EplImporter.h"
+#include "import/EplImporter.h"
 
-#include "core/import/ImportNumbers.h"
-#include "core/import/ZplBuilder.h"
 #include "core/model/Units.h"
+#include "import/ImportNumbers.h"
+#include "import/ZplBuilder.h"
 
 #include <algorithm>
 #include <cstdint>

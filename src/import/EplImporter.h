@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/import/ImportNote.h"
-#include "core/import/LineImporter.h"
+#include "import/ImportNote.h"
+#include "import/LineImporter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,8 +10,8 @@
 
 namespace TarelBarcode::Core {
 
-// Imports TSPL code; the objects of the first label become a new document.
-class TsplImporter {
+// Imports EPL2 code; the objects of the first label become a new document.
+class EplImporter {
 public:
     // A resolution of 0 or less fails at the first conversion; a dot value whose micrometres do not
     // fit 32 bits throws ArithmeticOverflowError.
@@ -21,26 +21,23 @@ public:
     class Builder;
 };
 
-class TsplImporter::Builder : public LineImporter {
+class EplImporter::Builder : public LineImporter {
 public:
-    explicit Builder(int32_t dpi) : LineImporter(dpi, QStringLiteral("tspl")) {}
+    explicit Builder(int32_t dpi) : LineImporter(dpi, QStringLiteral("epl")) {}
 
     void Run(const QString& text);
-    void Apply(const QString& command, const QString& arguments);
-    // A length with its unit (mm, dot, else inches) in micrometres.
-    int32_t Length(const QString& text) const;
+    void Apply(const QString& line);
     static QString Unescape(const QString& token);
 
     bool Valid = false;
     bool Printed = false;
-    bool Utf8 = false;  // CODEPAGE UTF-8: texts are UTF-8
+    int32_t WidthDots = 0;
+    int32_t HeightDots = 0;
 
 private:
     void Text(const QStringList& tokens);
     void Barcode(const QStringList& tokens);
-    void Pdf417(const QStringList& tokens);
-    void Ellipse(int64_t x, int64_t y, int64_t width, int64_t height, int64_t thickness);
-    QString Content(const QString& token) const;
+    void Matrix(const QStringList& tokens);
 };
 
 }  // namespace TarelBarcode::Core

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/import/ImportBounds.h"
-#include "core/import/ImportNote.h"
 #include "core/model/Cancellation.h"
 #include "core/model/LabelDocument.h"
+#include "import/ImportBounds.h"
+#include "import/ImportNote.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ImportSupport.h"
 
-#include "core/import/ZplGraphicDecoder.h"
+#include "import/ZplGraphicDecoder.h"
 #include "rendering/GraphicRenderer.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "core/import/TsplImporter.h"
+#include "import/TsplImporter.h"
 
-#include "core/import/ImportNumbers.h"
 #include "core/model/Units.h"
+#include "import/ImportNumbers.h"
 
 #include <QStringDecoder>
 

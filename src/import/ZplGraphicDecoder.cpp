@@ -1,6 +1,6 @@
-#include "core/import/ZplGraphicDecoder.h"
+#include "import/ZplGraphicDecoder.h"
 
-#include "core/import/ImportNumbers.h"
+#include "import/ImportNumbers.h"
 
 #include <QStringList>
 

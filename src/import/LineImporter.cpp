@@ -1,10 +1,10 @@
-#include "core/import/LineImporter.h"
+#include "import/LineImporter.h"
 
-#include "core/import/ImportBounds.h"
 #include "core/barcodes/BarcodeData.h"
-#include "core/import/ImportNumbers.h"
-#include "core/import/ZplGraphicDecoder.h"
 #include "core/model/Units.h"
+#include "import/ImportBounds.h"
+#include "import/ImportNumbers.h"
+#include "import/ZplGraphicDecoder.h"
 
 #include <algorithm>
 #include <cmath>

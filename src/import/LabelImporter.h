@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/import/ImportNote.h"
 #include "core/model/Cancellation.h"
+#include "import/ImportNote.h"
 
 #include <QByteArray>
 #include <QString>

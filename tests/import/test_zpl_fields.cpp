@@ -1,6 +1,6 @@
 #include "ImportSupport.h"
 
-#include "core/import/ZplBuilder.h"
+#include "import/ZplBuilder.h"
 
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Core::Testing;

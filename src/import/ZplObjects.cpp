@@ -1,9 +1,9 @@
-#include "core/import/ZplBuilder.h"
+#include "import/ZplBuilder.h"
 
-#include "core/import/ImportNumbers.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/PrinterFonts.h"
 #include "core/model/Units.h"
+#include "import/ImportNumbers.h"
 #include "rendering/TextMeasure.h"
 
 #include <QStringList>

@@ -1,13 +1,13 @@
-#include "core/import/ZplBuilder.h"
+#include "import/ZplBuilder.h"
 
 #include "core/barcodes/BarcodeData.h"
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeLayout.h"
 #include "core/barcodes/MaxiCodeShape.h"
 #include "core/barcodes/SymbologyInfo.h"
-#include "core/import/ImportNumbers.h"
 #include "core/languages/SymbologyCommands.h"
 #include "core/model/LabelLayout.h"
+#include "import/ImportNumbers.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "core/import/ImportNote.h"
+#include "import/ImportNote.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/import/ImportBounds.h"
-#include "core/import/ImportNote.h"
-#include "core/import/ZplGraphicDecoder.h"
-#include "core/import/ZplImporter.h"
 #include "core/model/LabelDocument.h"
+#include "import/ImportBounds.h"
+#include "import/ImportNote.h"
+#include "import/ZplGraphicDecoder.h"
+#include "import/ZplImporter.h"
 
 #include <QChar>
 #include <QHash>

@@ -1,10 +1,10 @@
-#include "core/import/ZplBuilder.h"
+#include "import/ZplBuilder.h"
 
 #include "core/barcodes/BarcodeLayout.h"
-#include "core/import/ImportBounds.h"
-#include "core/import/ImportNumbers.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/Units.h"
+#include "import/ImportBounds.h"
+#include "import/ImportNumbers.h"
 
 #include <QStringDecoder>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "core/import/LabelImporter.h"
+#include "import/LabelImporter.h"
 
-#include "core/import/EplImporter.h"
-#include "core/import/TsplImporter.h"
-#include "core/import/ZplImporter.h"
+#include "import/EplImporter.h"
+#include "import/TsplImporter.h"
+#include "import/ZplImporter.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "ImportSupport.h"
 
-#include "core/import/LineImporter.h"
+#include "import/LineImporter.h"
 
 #include <QImage>
 

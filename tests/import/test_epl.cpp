@@ -1,6 +1,6 @@
 #include "ImportSupport.h"
 
-#include "core/import/EplImporter.h"
+#include "import/EplImporter.h"
 
 #include <QImage>
 

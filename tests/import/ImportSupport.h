@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/import/LabelImporter.h"
-#include "core/import/ZplImporter.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/LabelObjects.h"
 #include "core/model/Units.h"
+#include "import/LabelImporter.h"
+#include "import/ZplImporter.h"
 #include "rendering/GraphicRenderer.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "ImportSupport.h"
 
-#include "core/import/ImportBounds.h"
+#include "import/ImportBounds.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "core/import/ImportNumbers.h"
+#include "import/ImportNumbers.h"
 
 #include "core/model/Units.h"
 
