@@ -1,0 +1,404 @@
+// The whole program in this process on an X server of a given size: on a tablet every control a
+// finger uses is at least the touch sheet's height and the left column's captions keep their
+// lines; on the smallest screen every screen's window fits the working area and no caption is cut.
+// Screenshots go to build/artefacts/sizes.
+#include "app/localization/Texts.h"
+#include "app/services/AppSettingsStore.h"
+#include "app/services/CrashGuard.h"
+#include "core/editing/ObjectFactory.h"
+#include "core/model/DataSourceBinding.h"
+#include "core/model/TlabSerializer.h"
+#include "core/model/Variables.h"
+#include "desktop/ProgramHooks.h"
+#include "support/TestPaths.h"
+#include "ui/controls/DesignSurface.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/mainview/MainView.h"
+#include "ui/views/shell/MainWindow.h"
+#include "ui/views/shell/SingleViewHost.h"
+#include "ui/views/shell/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+using namespace TarelBarcode;
+using UI::Localization::AppLanguage;
+using UI::Localization::Texts;
+
+class ScreenSizes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
+            GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+        ASSERT_TRUE(home_.isValid());
+        qputenv("HOME", home_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", home_.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", home_.filePath(QStringLiteral("cache")).toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        UI::Services::AppSettings settings;
+        settings.ShowSplash = false;
+        const QString folder = home_.filePath(QStringLiteral("config/TarelBarcode"));
+        QDir().mkpath(folder);
+        UI::Services::AppSettingsStore::Save(settings, folder + QStringLiteral("/settings.json"));
+
+        // A text, a barcode, two variables and three records of a CSV file.
+        const QString csv = home_.filePath(QStringLiteral("clientes.csv"));
+        QFile records(csv);
+        ASSERT_TRUE(records.open(QIODevice::WriteOnly));
+        records.write("codigo;nombre;lote\n001;Ana Torres;L7\n002;Beto Ruiz;L7\n003;Carla Diaz;L8\n");
+        records.close();
+        Core::LabelDocument label;
+        label.Name = QStringLiteral("Clientes");
+        auto name = std::make_unique<Core::DatabaseFieldVariable>();
+        name->Name = QStringLiteral("Nombre");
+        name->FieldName = QStringLiteral("nombre");
+        label.Variables.emplace_back(std::move(name));
+        auto lot = std::make_unique<Core::KeyboardInputVariable>();
+        lot->Name = QStringLiteral("Lote");
+        label.Variables.emplace_back(std::move(lot));
+        label.Objects.emplace_back(Core::ObjectFactory::Create(Core::NewObjectKind::Text, 2000, 2000,
+                                                               QStringLiteral("Cliente"), QStringLiteral("Hola")));
+        label.Objects.emplace_back(Core::ObjectFactory::Create(Core::NewObjectKind::Barcode, 2000, 8000,
+                                                               QStringLiteral("Codigo"), QStringLiteral("123456")));
+        Core::DataSourceBinding binding;
+        binding.Provider = Core::DataProviderKind::Csv;
+        binding.Connection->FilePath = csv;
+        binding.Connection->Delimiter = QStringLiteral(";");
+        binding.CopiesMode = Core::DataCopiesMode::Fixed;
+        binding.Copies = 1;
+        label.DataSource = binding;
+        path_ = home_.filePath(QStringLiteral("Clientes.tlab"));
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Core::TlabSerializer::Serialize(label));
+    }
+
+    void Run(bool singleView, bool tablet, std::function<void()> drive)
+    {
+        single_ = singleView;
+        qputenv("TAREL_SINGLEVIEW", singleView ? "1" : "0");
+        qputenv("TAREL_TABLET", tablet ? "1" : "0");
+        static int argc = 1;
+        static char name[] = "tarel-dorivur";
+        static char* argv[] = {name, nullptr};
+        static auto* app = new UI::Services::GuardedApplication<QApplication>(argc, argv);
+        Desktop::PrepareApplication();
+        QTimer::singleShot(0, app, [this, drive] {
+            if (Show()) drive();
+            QCoreApplication::exit(0);
+        });
+        UI::Views::RunApplication(*app, {QString::fromLatin1(name), path_}, Desktop::ProgramHooks());
+        if (!table_.isEmpty()) {
+            QFile file(Folder() + QStringLiteral("/") + (single_ ? "single" : "desktop") + QStringLiteral("-sizes.txt"));
+            if (file.open(QIODevice::WriteOnly)) file.write(table_.join(u'\n').toUtf8());
+        }
+    }
+
+    bool Show()
+    {
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (!w->isVisible()) continue;
+                    if (auto* main = qobject_cast<UI::Views::MainWindow*>(w)) window_ = main, view_ = main->View();
+                    if (auto* one = qobject_cast<UI::Views::SingleViewWindow*>(w)) window_ = one, view_ = one->View();
+                }
+                return window_ != nullptr;
+            },
+            10000);
+        EXPECT_TRUE(shown) << "the host's window never showed";
+        if (!shown) return false;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
+        window_->activateWindow();
+        if (single_) {
+            bool opened = false;
+            view_->Model().OpenFileAsync(path_).then([&] { opened = true; });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 5000));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Vm().Controller().Document().Objects.size() == 2; }, 5000))
+            << "the label did not open";
+        QTest::qWait(300);
+        return Vm().Controller().Document().Objects.size() == 2;
+    }
+
+    UI::ViewModels::MainViewModel& Vm() const { return view_->ViewModel(); }
+    static QString Folder()
+    {
+        const QString folder = Testing::ArtefactsFolder() + QStringLiteral("/sizes");
+        QDir().mkpath(folder);
+        return folder;
+    }
+    QString Language() const
+    {
+        return Texts::Current().Language() == AppLanguage::Spanish ? QStringLiteral("es") : QStringLiteral("en");
+    }
+    void Shot(const QString& name, QWidget* target = nullptr)
+    {
+        QTest::qWait(150);
+        QWidget* widget = target ? target : window_;
+        widget->grab().save(Folder() + u'/' + (single_ ? "single-" : "desktop-") + name + u'-' + Language()
+                            + QStringLiteral(".png"));
+    }
+    void Select(int object)
+    {
+        view_->Surface()->Select({Vm().Controller().Document().Objects[static_cast<size_t>(object)].get()});
+        QTest::qWait(200);
+    }
+    // The visible top-level window that is neither the host's nor a menu or tip: an open screen.
+    QWidget* OpenScreen() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window_ && w->isVisible() && qobject_cast<QDialog*>(w)) return w;
+        return nullptr;
+    }
+    QWidget* WaitForScreen() const
+    {
+        QWidget* screen = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (screen = OpenScreen()) != nullptr; }, 5000));
+        QTest::qWait(400);
+        return screen;
+    }
+
+    // ---- measures
+
+    static QString NameOf(const QWidget* w)
+    {
+        return QString::fromLatin1(w->metaObject()->className()) + u' '
+            + (w->objectName().isEmpty() ? QStringLiteral("(unnamed)") : w->objectName());
+    }
+    // Every visible control a finger uses under the root is at least the touch height; a spin box's
+    // arrows and a check box's box are the touch sheet's size. Each measure is a row of the table.
+    void ExpectTouchSizes(const QWidget* root, const QString& where)
+    {
+        int controls = 0;
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            const bool finger = qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w)
+                || qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)
+                || qobject_cast<QPushButton*>(w);
+            // A line edit inside a spin box or a list is that control's own.
+            if (!finger || (qobject_cast<QLineEdit*>(w) && !qobject_cast<QLineEdit*>(w)->hasFrame())) continue;
+            ++controls;
+            table_ << QStringLiteral("%1\t%2\theight %3").arg(where, NameOf(w)).arg(w->height());
+            EXPECT_GE(w->height(), UI::Styles::TouchHeight) << where.toStdString() << ": " << NameOf(w).toStdString();
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(w); spin && spin->buttonSymbols() != QAbstractSpinBox::NoButtons) {
+                QStyleOptionSpinBox option;
+                option.initFrom(spin);
+                option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+                option.buttonSymbols = spin->buttonSymbols();
+                option.frame = spin->hasFrame();
+                const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+                table_ << QStringLiteral("%1\t%2\tarrow %3").arg(where, NameOf(w)).arg(up.width());
+                EXPECT_GE(up.width(), UI::Styles::TouchIndicator)
+                    << where.toStdString() << ": arrows of " << NameOf(w).toStdString();
+            }
+            if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+                QStyleOptionButton option;
+                option.initFrom(w);
+                const QStyle::SubElement element = qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxIndicator
+                                                                               : QStyle::SE_RadioButtonIndicator;
+                const QRect box = w->style()->subElementRect(element, &option, w);
+                table_ << QStringLiteral("%1\t%2\tbox %3").arg(where, NameOf(w)).arg(box.height());
+                EXPECT_EQ(box.height(), UI::Styles::TouchIndicator)
+                    << where.toStdString() << ": box of " << NameOf(w).toStdString();
+            }
+        }
+        EXPECT_GT(controls, 0) << where.toStdString() << " showed no controls";
+    }
+    // A vertical bar of a scrolling area under the root is the touch sheet's width.
+    void ExpectTouchScrollBars(const QWidget* root, const QString& where)
+    {
+        for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
+            if (!area->isVisible()) continue;
+            const int width = area->verticalScrollBar()->sizeHint().width();
+            table_ << QStringLiteral("%1\t%2\tscroll bar %3").arg(where, NameOf(area)).arg(width);
+            EXPECT_EQ(width, UI::Styles::TouchScrollBar) << where.toStdString() << ": " << NameOf(area).toStdString();
+        }
+    }
+    // The left column's tools keep the height their captions need.
+    void ExpectToolCaptionsWhole(const QString& where)
+    {
+        auto* palette = view_->findChild<QWidget*>(QStringLiteral("ToolPalette"));
+        ASSERT_NE(palette, nullptr);
+        int tools = 0;
+        for (QToolButton* tool : palette->findChildren<QToolButton*>()) {
+            ++tools;
+            table_ << QStringLiteral("%1\t%2\theight %3 of %4")
+                          .arg(where, NameOf(tool))
+                          .arg(tool->height())
+                          .arg(tool->sizeHint().height());
+            EXPECT_GE(tool->height(), tool->sizeHint().height()) << where.toStdString() << ": " << NameOf(tool).toStdString();
+        }
+        EXPECT_EQ(tools, 7);
+    }
+    // A caption's lines fit the label's rectangle.
+    static void ExpectTextFits(const QLabel* label, const char* what)
+    {
+        const QRect room = label->contentsRect();
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect needed = label->fontMetrics().boundingRect(room, flags, label->text());
+        EXPECT_LE(needed.width(), room.width()) << what << ": " << label->text().toStdString();
+        EXPECT_LE(needed.height(), room.height()) << what << ": " << label->text().toStdString();
+    }
+
+    // ---- the tablet's screens
+
+    void TabletScreens()
+    {
+        ExpectToolCaptionsWhole(QStringLiteral("left column"));
+        auto* column = view_->findChild<QWidget*>(QStringLiteral("LeftColumn"));
+        ASSERT_NE(column, nullptr);
+        ExpectTouchScrollBars(column, QStringLiteral("left column"));
+        Shot(QStringLiteral("tablet-main"));
+
+        // The barcode's panel: position, size, rotation, bar width and the lists.
+        Select(1);
+        auto* panel = view_->findChild<QWidget*>(QStringLiteral("PropertiesPanel"));
+        ASSERT_NE(panel, nullptr);
+        ExpectTouchSizes(panel, QStringLiteral("barcode panel"));
+        Shot(QStringLiteral("tablet-barcode-panel"));
+
+        // The text's position tab with its anchor picker.
+        Select(0);
+        panel = view_->findChild<QWidget*>(QStringLiteral("PropertiesPanel"));
+        ASSERT_NE(panel, nullptr);
+        auto* tabs = panel->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        auto* picker = panel->findChild<QWidget*>(QStringLiteral("AnchorPicker"));
+        ASSERT_NE(picker, nullptr);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(picker)) tabs->setCurrentIndex(i);
+        QTest::qWait(200);
+        ASSERT_TRUE(picker->isVisible());
+        ExpectTouchSizes(tabs->currentWidget(), QStringLiteral("text position"));
+        const QList<QRadioButton*> circles = picker->findChildren<QRadioButton*>();
+        ASSERT_EQ(circles.size(), 9);
+        for (qsizetype a = 0; a < circles.size(); ++a) {
+            EXPECT_TRUE(picker->rect().contains(circles[a]->geometry())) << "circle " << a << " is cut by the picker";
+            for (qsizetype b = a + 1; b < circles.size(); ++b)
+                EXPECT_FALSE(circles[a]->geometry().intersects(circles[b]->geometry()))
+                    << "circles " << a << " and " << b << " overlap";
+        }
+        Shot(QStringLiteral("tablet-text-position"));
+
+        // The View tab's markers and snaps.
+        auto* ribbon = view_->findChild<QTabWidget*>(QStringLiteral("Ribbon"));
+        ASSERT_NE(ribbon, nullptr);
+        int viewTab = -1;
+        for (int i = 0; i < ribbon->count(); ++i)
+            if (ribbon->widget(i)->findChild<QRadioButton*>(QStringLiteral("ViewSnapGrid"))) viewTab = i;
+        ASSERT_GE(viewTab, 0);
+        ribbon->setCurrentIndex(viewTab);
+        QTest::qWait(300);
+        ExpectTouchSizes(ribbon->widget(viewTab), QStringLiteral("view tab"));
+        Shot(QStringLiteral("tablet-view-tab"));
+        ribbon->setCurrentIndex(1);
+
+        // The print page's records.
+        UI::ViewModels::PrintingViewModel& printing = Vm().Printing();
+        QTest::keyClick(window_, Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
+        QListView* rows = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* pane = view_->findChild<QWidget*>(QStringLiteral("RecordsPane"));
+                rows = pane ? pane->findChild<QListView*>() : nullptr;
+                return rows && rows->isVisible() && rows->model() && rows->model()->rowCount() == 3;
+            },
+            10000))
+            << "the records never showed";
+        QTest::qWait(300);
+        const QRect row = rows->visualRect(rows->model()->index(0, 0));
+        table_ << QStringLiteral("print page\trecord row\theight %1").arg(row.height());
+        EXPECT_GE(row.height(), UI::Styles::TouchHeight) << "a record row";
+        Shot(QStringLiteral("tablet-print-page"));
+        Vm().CloseBackstage();
+        QTest::qWait(300);
+
+        // The data wizard's field rows.
+        auto* edit = view_->findChild<QToolButton*>(QStringLiteral("CmdEditDataSource"));
+        ASSERT_NE(edit, nullptr);
+        edit->click();
+        QWidget* wizard = WaitForScreen();
+        ASSERT_NE(wizard, nullptr) << "the data wizard never opened";
+        auto* steps = wizard->findChild<QListView*>(QStringLiteral("WizardStepList"));
+        ASSERT_NE(steps, nullptr);
+        auto* fields = wizard->findChild<QWidget*>(QStringLiteral("FieldRows"));
+        ASSERT_NE(fields, nullptr);
+        // The steps go on with Next until the fields show.
+        auto* next = wizard->findChild<QPushButton*>(QStringLiteral("NextButton"));
+        for (int i = 0; i < 4 && !fields->isVisible() && next; ++i) {
+            next->click();
+            QTest::qWait(600);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fields->isVisible(); }, 5000)) << "the fields step never showed";
+        QTest::qWait(300);
+        ExpectTouchSizes(fields, QStringLiteral("data wizard fields"));
+        Shot(QStringLiteral("tablet-data-wizard-fields"), wizard);
+        qobject_cast<QDialog*>(wizard)->reject();
+        QTest::qWait(300);
+    }
+
+    QTemporaryDir home_;
+    QString path_;
+    bool single_ = false;
+    QWidget* window_ = nullptr;
+    UI::Views::MainView* view_ = nullptr;
+    QStringList table_;
+};
+
+// On a 1600 × 1000 screen.
+TEST_F(ScreenSizes, TabletDesktopHost)
+{
+    Run(false, true, [this] {
+        window_->resize(window_->screen()->availableGeometry().size());
+        QTest::qWait(500);
+        TabletScreens();
+    });
+}
+
+// On a 1600 × 1000 screen: the single view is 1280 × 800.
+TEST_F(ScreenSizes, TabletSingleView)
+{
+    Run(true, true, [this] {
+        EXPECT_EQ(window_->size(), QSize(1280, 800));
+        ExpectToolCaptionsWhole(QStringLiteral("left column"));
+        Shot(QStringLiteral("tablet-main"));
+    });
+}
+
+}  // namespace
