@@ -123,7 +123,8 @@ protected:
         });
         UI::Views::RunApplication(*app, {QString::fromLatin1(name), path_}, Desktop::ProgramHooks());
         if (!table_.isEmpty()) {
-            QFile file(Folder() + QStringLiteral("/") + (single_ ? "single" : "desktop") + QStringLiteral("-sizes.txt"));
+            QFile file(Folder() + QStringLiteral("/") + (single_ ? "single" : "desktop")
+                       + QStringLiteral("-sizes.txt"));
             if (file.open(QIODevice::WriteOnly)) file.write(table_.join(u'\n').toUtf8());
         }
     }
@@ -215,7 +216,8 @@ protected:
             ++controls;
             table_ << QStringLiteral("%1\t%2\theight %3").arg(where, NameOf(w)).arg(w->height());
             EXPECT_GE(w->height(), UI::Styles::TouchHeight) << where.toStdString() << ": " << NameOf(w).toStdString();
-            if (auto* spin = qobject_cast<QAbstractSpinBox*>(w); spin && spin->buttonSymbols() != QAbstractSpinBox::NoButtons) {
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(w);
+                spin && spin->buttonSymbols() != QAbstractSpinBox::NoButtons) {
                 QStyleOptionSpinBox option;
                 option.initFrom(spin);
                 option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
@@ -229,8 +231,8 @@ protected:
             if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
                 QStyleOptionButton option;
                 option.initFrom(w);
-                const QStyle::SubElement element = qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxIndicator
-                                                                               : QStyle::SE_RadioButtonIndicator;
+                const QStyle::SubElement element =
+                    qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator;
                 const QRect box = w->style()->subElementRect(element, &option, w);
                 table_ << QStringLiteral("%1\t%2\tbox %3").arg(where, NameOf(w)).arg(box.height());
                 EXPECT_EQ(box.height(), UI::Styles::TouchIndicator)
@@ -261,7 +263,8 @@ protected:
                           .arg(where, NameOf(tool))
                           .arg(tool->height())
                           .arg(tool->sizeHint().height());
-            EXPECT_GE(tool->height(), tool->sizeHint().height()) << where.toStdString() << ": " << NameOf(tool).toStdString();
+            EXPECT_GE(tool->height(), tool->sizeHint().height())
+                << where.toStdString() << ": " << NameOf(tool).toStdString();
         }
         EXPECT_EQ(tools, 7);
     }
@@ -381,6 +384,22 @@ protected:
     QStringList table_;
 };
 
+// A window lies inside the screen's working area, and so does every button of it.
+void ExpectInside(const QWidget* window, const QString& what)
+{
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(window->frameGeometry()))
+        << what.toStdString() << " at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << " × " << window->frameGeometry().height() << " on " << room.width()
+        << " × " << room.height();
+    for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!button->isVisible()) continue;
+        const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(room.contains(place))
+            << what.toStdString() << ": " << button->text().toStdString() << " is off the screen";
+    }
+}
+
 // On a 1600 × 1000 screen.
 TEST_F(ScreenSizes, TabletDesktopHost)
 {
@@ -398,6 +417,100 @@ TEST_F(ScreenSizes, TabletSingleView)
         EXPECT_EQ(window_->size(), QSize(1280, 800));
         ExpectToolCaptionsWhole(QStringLiteral("left column"));
         Shot(QStringLiteral("tablet-main"));
+    });
+}
+
+// On a 1100 × 720 screen, in both languages.
+TEST_F(ScreenSizes, SmallestScreen)
+{
+    Run(false, false, [this] {
+        // The program opens maximized; with no window manager on this server the test does what one would.
+        window_->setGeometry(window_->screen()->availableGeometry());
+        QTest::qWait(400);
+        struct Screen {
+            const char* Button;  // the ribbon's button that opens it
+            const char* Name;
+        };
+        const Screen screens[] = {
+            {"CmdImportZpl", "import"},
+            {"CmdPrinters", "printers"},
+            {"CmdLabelProperties", "label-properties"},
+            {"CmdNewFromStandard", "gallery"},
+            {"CmdNew", "new-label"},
+            {"CmdAbout", "about"},
+            {"CmdEditDataSource", "data-wizard"},
+            {"CmdViewData", "data-viewer"},
+        };
+        auto* ribbon = view_->findChild<QTabWidget*>(QStringLiteral("Ribbon"));
+        ASSERT_NE(ribbon, nullptr);
+        for (const char* code : {"es", "en"}) {
+            Vm().UseLanguage(QString::fromLatin1(code));
+            QTest::qWait(400);
+            ASSERT_EQ(Language(), QString::fromLatin1(code));
+            ExpectInside(window_, QStringLiteral("main window"));
+
+            // The Data tab: a caption under every source, whole.
+            int dataTab = -1;
+            for (int i = 0; i < ribbon->count(); ++i)
+                if (ribbon->widget(i)->findChild<QToolButton*>(QStringLiteral("DataKindCsv"))) dataTab = i;
+            ASSERT_GE(dataTab, 0);
+            ribbon->setCurrentIndex(dataTab);
+            QTest::qWait(400);
+            int sources = 0;
+            for (QToolButton* source : ribbon->widget(dataTab)->findChildren<QToolButton*>()) {
+                if (!source->objectName().startsWith(QStringLiteral("DataKind"))) continue;
+                ++sources;
+                const std::string name = source->objectName().toStdString();
+                EXPECT_NE(source->toolButtonStyle(), Qt::ToolButtonIconOnly) << name << " lost its caption";
+                EXPECT_FALSE(source->text().isEmpty()) << name;
+                for (const QString& line : source->text().split(u'\n'))
+                    EXPECT_LE(source->fontMetrics().horizontalAdvance(line), source->contentsRect().width())
+                        << name << ": \"" << line.toStdString() << "\" is cut";
+            }
+            EXPECT_GE(sources, 7);
+            Shot(QStringLiteral("smallest-data-tab"));
+            ribbon->setCurrentIndex(1);
+
+            for (const Screen& screen : screens) {
+                auto* button = view_->findChild<QAbstractButton*>(QString::fromLatin1(screen.Button));
+                ASSERT_NE(button, nullptr) << screen.Button;
+                button->click();
+                QWidget* window = WaitForScreen();
+                ASSERT_NE(window, nullptr) << screen.Name << " never opened";
+                ExpectInside(window, QString::fromLatin1(screen.Name));
+                Shot(QStringLiteral("smallest-") + QString::fromLatin1(screen.Name), window);
+                qobject_cast<QDialog*>(window)->reject();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return OpenScreen() == nullptr; }, 3000)) << screen.Name;
+            }
+
+            // The preview of a record that is not marked, with its whole caption.
+            UI::ViewModels::PrintingViewModel& printing = Vm().Printing();
+            auto* print = view_->findChild<QAbstractButton*>(QStringLiteral("CmdPrint"));
+            ASSERT_NE(print, nullptr);
+            print->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
+            QListView* rows = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    auto* pane = view_->findChild<QWidget*>(QStringLiteral("RecordsPane"));
+                    rows = pane ? pane->findChild<QListView*>() : nullptr;
+                    return rows && rows->isVisible() && rows->model() && rows->model()->rowCount() == 3;
+                },
+                10000));
+            QTest::qWait(300);
+            const QRect row = rows->visualRect(rows->model()->index(1, 0));
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), row.center().y()));
+            auto* caption = view_->findChild<QLabel*>(QStringLiteral("PreviewCaption"));
+            ASSERT_NE(caption, nullptr);
+            const QString unmarked = Texts::Current()[QStringLiteral("PreviewUnmarked")];
+            EXPECT_TRUE(QTest::qWaitFor([&] { return caption->text() == unmarked; }, 5000))
+                << caption->text().toStdString();
+            QTest::qWait(400);
+            ExpectTextFits(caption, "the unmarked record's caption");
+            Shot(QStringLiteral("smallest-print-page"));
+            Vm().CloseBackstage();
+            QTest::qWait(300);
+        }
     });
 }
 
