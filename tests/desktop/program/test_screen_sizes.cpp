@@ -17,6 +17,7 @@
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/common/MessageWindow.h"
 #include "ui/views/mainview/MainView.h"
 #include "ui/views/shell/MainWindow.h"
 #include "ui/views/shell/SingleViewHost.h"
@@ -194,6 +195,14 @@ protected:
         return screen;
     }
 
+    // The File tab's Print: the keys go to the screen that had them last.
+    void OpenPrintPage() const
+    {
+        auto* print = view_->findChild<QAbstractButton*>(QStringLiteral("CmdPrint"));
+        ASSERT_NE(print, nullptr);
+        print->click();
+    }
+
     // ---- measures
 
     static QString NameOf(const QWidget* w)
@@ -333,7 +342,7 @@ protected:
 
         // The print page's records.
         UI::ViewModels::PrintingViewModel& printing = Vm().Printing();
-        QTest::keyClick(window_, Qt::Key_P, Qt::ControlModifier);
+        OpenPrintPage();
         ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
         QListView* rows = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
@@ -406,7 +415,11 @@ TEST_F(ScreenSizes, TabletDesktopHost)
     Run(false, true, [this] {
         window_->resize(window_->screen()->availableGeometry().size());
         QTest::qWait(500);
-        TabletScreens();
+        for (const char* code : {"es", "en"}) {
+            Vm().UseLanguage(QString::fromLatin1(code));
+            QTest::qWait(400);
+            TabletScreens();
+        }
     });
 }
 
@@ -415,8 +428,12 @@ TEST_F(ScreenSizes, TabletSingleView)
 {
     Run(true, true, [this] {
         EXPECT_EQ(window_->size(), QSize(1280, 800));
-        ExpectToolCaptionsWhole(QStringLiteral("left column"));
-        Shot(QStringLiteral("tablet-main"));
+        for (const char* code : {"es", "en"}) {
+            Vm().UseLanguage(QString::fromLatin1(code));
+            QTest::qWait(400);
+            ExpectToolCaptionsWhole(QStringLiteral("left column"));
+            Shot(QStringLiteral("tablet-main"));
+        }
     });
 }
 
@@ -435,11 +452,12 @@ TEST_F(ScreenSizes, SmallestScreen)
             {"CmdImportZpl", "import"},
             {"CmdPrinters", "printers"},
             {"CmdLabelProperties", "label-properties"},
-            {"CmdNewFromStandard", "gallery"},
-            {"CmdNew", "new-label"},
             {"CmdAbout", "about"},
             {"CmdEditDataSource", "data-wizard"},
             {"CmdViewData", "data-viewer"},
+            // Each asks first whether the label is saved; cancelled, they leave it open.
+            {"CmdNewFromStandard", "gallery"},
+            {"CmdNew", "new-label"},
         };
         auto* ribbon = view_->findChild<QTabWidget*>(QStringLiteral("Ribbon"));
         ASSERT_NE(ribbon, nullptr);
@@ -477,6 +495,17 @@ TEST_F(ScreenSizes, SmallestScreen)
                 button->click();
                 QWidget* window = WaitForScreen();
                 ASSERT_NE(window, nullptr) << screen.Name << " never opened";
+                if (qobject_cast<UI::Views::MessageWindow*>(window)) {
+                    ExpectInside(window, QString::fromLatin1(screen.Name) + QStringLiteral(" question"));
+                    const QString dontSave = Texts::Current()[QStringLiteral("FileDontSave")];
+                    for (QPushButton* answer : window->findChildren<QPushButton*>())
+                        if (answer->text().remove(u'&') == dontSave) answer->click();
+                    ASSERT_TRUE(QTest::qWaitFor(
+                        [&] { return OpenScreen() && !qobject_cast<UI::Views::MessageWindow*>(OpenScreen()); }, 5000))
+                        << screen.Name << " never opened after its question";
+                    QTest::qWait(400);
+                    window = OpenScreen();
+                }
                 ExpectInside(window, QString::fromLatin1(screen.Name));
                 Shot(QStringLiteral("smallest-") + QString::fromLatin1(screen.Name), window);
                 qobject_cast<QDialog*>(window)->reject();
@@ -485,9 +514,7 @@ TEST_F(ScreenSizes, SmallestScreen)
 
             // The preview of a record that is not marked, with its whole caption.
             UI::ViewModels::PrintingViewModel& printing = Vm().Printing();
-            auto* print = view_->findChild<QAbstractButton*>(QStringLiteral("CmdPrint"));
-            ASSERT_NE(print, nullptr);
-            print->click();
+            OpenPrintPage();
             ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
             QListView* rows = nullptr;
             ASSERT_TRUE(QTest::qWaitFor(
