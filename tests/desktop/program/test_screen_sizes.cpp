@@ -272,6 +272,10 @@ protected:
                           .arg(where, NameOf(tool))
                           .arg(tool->height())
                           .arg(tool->sizeHint().height());
+            // The style cuts a line wider than the button with "…"; 2 px of padding each side.
+            for (const QString& line : tool->text().split(u'\n'))
+                EXPECT_LE(tool->fontMetrics().horizontalAdvance(line), tool->width() - 4)
+                    << where.toStdString() << ": \"" << line.toStdString() << "\" is cut";
             EXPECT_GE(tool->height(), tool->sizeHint().height())
                 << where.toStdString() << ": " << NameOf(tool).toStdString();
         }
