@@ -291,6 +291,32 @@ protected:
         EXPECT_LE(needed.height(), room.height()) << what << ": " << label->text().toStdString();
     }
 
+    // The text's Position tab, its nine circles apart and whole inside the picker.
+    QWidget* ShowAnchorPicker()
+    {
+        Select(0);
+        auto* panel = view_->findChild<QWidget*>(QStringLiteral("PropertiesPanel"));
+        auto* tabs = panel ? panel->findChild<QTabWidget*>() : nullptr;
+        auto* picker = panel ? panel->findChild<QWidget*>(QStringLiteral("AnchorPicker")) : nullptr;
+        EXPECT_TRUE(tabs && picker) << "no text panel with an anchor picker";
+        if (!tabs || !picker) return nullptr;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(picker)) tabs->setCurrentIndex(i);
+        QTest::qWait(200);
+        EXPECT_TRUE(picker->isVisible());
+        for (QWidget* up = picker->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up)) area->ensureWidgetVisible(picker);
+        const QList<QRadioButton*> circles = picker->findChildren<QRadioButton*>();
+        EXPECT_EQ(circles.size(), 9);
+        for (qsizetype a = 0; a < circles.size(); ++a) {
+            EXPECT_TRUE(picker->rect().contains(circles[a]->geometry())) << "circle " << a << " is cut by the picker";
+            for (qsizetype b = a + 1; b < circles.size(); ++b)
+                EXPECT_FALSE(circles[a]->geometry().intersects(circles[b]->geometry()))
+                    << "circles " << a << " and " << b << " overlap";
+        }
+        return tabs->currentWidget();
+    }
+
     // ---- the tablet's screens
 
     void TabletScreens()
@@ -309,26 +335,9 @@ protected:
         Shot(QStringLiteral("tablet-barcode-panel"));
 
         // The text's position tab with its anchor picker.
-        Select(0);
-        panel = view_->findChild<QWidget*>(QStringLiteral("PropertiesPanel"));
-        ASSERT_NE(panel, nullptr);
-        auto* tabs = panel->findChild<QTabWidget*>();
-        ASSERT_NE(tabs, nullptr);
-        auto* picker = panel->findChild<QWidget*>(QStringLiteral("AnchorPicker"));
-        ASSERT_NE(picker, nullptr);
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->widget(i)->isAncestorOf(picker)) tabs->setCurrentIndex(i);
-        QTest::qWait(200);
-        ASSERT_TRUE(picker->isVisible());
-        ExpectTouchSizes(tabs->currentWidget(), QStringLiteral("text position"));
-        const QList<QRadioButton*> circles = picker->findChildren<QRadioButton*>();
-        ASSERT_EQ(circles.size(), 9);
-        for (qsizetype a = 0; a < circles.size(); ++a) {
-            EXPECT_TRUE(picker->rect().contains(circles[a]->geometry())) << "circle " << a << " is cut by the picker";
-            for (qsizetype b = a + 1; b < circles.size(); ++b)
-                EXPECT_FALSE(circles[a]->geometry().intersects(circles[b]->geometry()))
-                    << "circles " << a << " and " << b << " overlap";
-        }
+        QWidget* position = ShowAnchorPicker();
+        ASSERT_NE(position, nullptr);
+        ExpectTouchSizes(position, QStringLiteral("text position"));
         Shot(QStringLiteral("tablet-text-position"));
 
         // The View tab's markers and snaps.
@@ -515,6 +524,10 @@ TEST_F(ScreenSizes, SmallestScreen)
                 qobject_cast<QDialog*>(window)->reject();
                 ASSERT_TRUE(QTest::qWaitFor([&] { return OpenScreen() == nullptr; }, 3000)) << screen.Name;
             }
+
+            ASSERT_NE(ShowAnchorPicker(), nullptr);
+            Shot(QStringLiteral("smallest-text-position"));
+            view_->Surface()->Select({});
 
             // The preview of a record that is not marked, with its whole caption.
             UI::ViewModels::PrintingViewModel& printing = Vm().Printing();
