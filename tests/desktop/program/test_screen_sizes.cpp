@@ -500,6 +500,11 @@ TEST_F(ScreenSizes, SmallestScreen)
             }
             EXPECT_GE(sources, 7);
             Shot(QStringLiteral("smallest-data-tab"));
+            for (int i = 0; i < ribbon->count(); ++i)
+                if (ribbon->widget(i)->findChild<QRadioButton*>(QStringLiteral("ViewSnapGrid")))
+                    ribbon->setCurrentIndex(i);
+            QTest::qWait(300);
+            Shot(QStringLiteral("smallest-view-tab"));
             ribbon->setCurrentIndex(1);
 
             for (const Screen& screen : screens) {
