@@ -180,7 +180,7 @@ protected:
         view_->Surface()->Select({Vm().Controller().Document().Objects[static_cast<size_t>(object)].get()});
         QTest::qWait(200);
     }
-    // The visible top-level window that is neither the host's nor a menu or tip: an open screen.
+    // The visible dialog beside the host's window: an open screen or its question.
     QWidget* OpenScreen() const
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -195,7 +195,7 @@ protected:
         return screen;
     }
 
-    // The File tab's Print: the keys go to the screen that had them last.
+    // Print from the File tab: after a screen closes, the keys need not be back on the main window.
     void OpenPrintPage() const
     {
         auto* print = view_->findChild<QAbstractButton*>(QStringLiteral("CmdPrint"));
