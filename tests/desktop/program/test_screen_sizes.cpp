@@ -19,6 +19,7 @@
 #include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/views/common/MessageWindow.h"
 #include "ui/views/mainview/MainView.h"
+#include "ui/views/print/PrintViewParts.h"
 #include "ui/views/shell/MainWindow.h"
 #include "ui/views/shell/SingleViewHost.h"
 #include "ui/views/shell/Startup.h"
@@ -370,6 +371,9 @@ protected:
         const QRect row = rows->visualRect(rows->model()->index(0, 0));
         table_ << QStringLiteral("print page\trecord row\theight %1").arg(row.height());
         EXPECT_GE(row.height(), UI::Styles::TouchHeight) << "a record row";
+        const QRect box = UI::Views::PrintParts::RecordRowDelegate::CheckRect(row);
+        table_ << QStringLiteral("print page\trecord row\tbox %1").arg(box.height());
+        EXPECT_EQ(box.height(), UI::Styles::TouchIndicator) << "a record row's box";
         Shot(QStringLiteral("tablet-print-page"));
         Vm().CloseBackstage();
         QTest::qWait(300);
