@@ -280,6 +280,8 @@ void Skins::UseTouchStyles(bool on)
     if (state.Published.isEmpty()) return;
     if (auto* widgets = qobject_cast<QApplication*>(QCoreApplication::instance()))
         widgets->setStyleSheet(ApplicationSheet(state));
+    // The views' own sheets take the touch sheet after them too.
+    emit Notifier().Changed();
 }
 
 bool Skins::TouchStyles()

@@ -23,7 +23,7 @@ QAbstractSpinBox[class~="fine"] { font-size: 12px; }
 QLabel[class~="tiny"] { font-size: 11px; }
 QCheckBox[class~="aside"] { margin-left: 8px; }
 QComboBox[class~="zoom"] { margin-left: 4px; margin-top: 1px; }
-QCheckBox[class~="marker"], QRadioButton[class~="marker"] { padding-left: 4px; }
+QCheckBox[class~="marker"], QRadioButton[class~="marker"] { padding-left: 4px; min-height: 24px; max-height: 24px; }
 QToolButton[class~="noIndicator"]::menu-indicator { image: none; width: 0px; }
 QToolButton[class~="boldLetter"] { font-weight: 700; }
 QToolButton[class~="italicLetter"] { font-style: italic; }
@@ -131,10 +131,13 @@ QLabel[class~="warningItem"][class~="Warning"] { background: #FFF3DD; }
 QLabel[class~="warningItem"][class~="Error"] { background: #FDECEC; }
 )qss";
 
-// Fingers need larger targets: taller fields and buttons, wider scroll bars, larger boxes.
+// Fingers need larger targets: taller fields and buttons, wider scroll bars, larger boxes. The
+// sizes are those of StyleSheet.h's Touch constants. A view's own sheet gets this one after it.
 constexpr QStringView kTouchTemplate = uR"qss(
-QPushButton, QComboBox, QLineEdit, QAbstractSpinBox { min-height: 34px; }
+QPushButton, QComboBox, QLineEdit, QAbstractSpinBox, QCheckBox, QRadioButton { min-height: 34px; }
+QCheckBox[class~="marker"], QRadioButton[class~="marker"] { min-height: 34px; max-height: 34px; }
 QCheckBox::indicator, QRadioButton::indicator { width: 22px; height: 22px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 22px; }
 QScrollBar:vertical { width: 18px; }
 QScrollBar:horizontal { height: 18px; }
 QMenu::item { padding: 10px 24px 10px 24px; }

@@ -18,6 +18,11 @@ QString RenderStyleSheet(const QHash<QString, QColor>& resources, QStringView sh
 QStringView StyleSheetTemplate();
 // The touch sheet that tablets add after the application's sheet.
 QStringView TouchStyleSheetTemplate();
+// The touch sheet's sizes, for the rows and boxes that a view draws or sizes itself.
+inline constexpr int TouchHeight = 34;  // every control a finger uses
+inline constexpr int TouchRowHeight = 36;  // a row of a list or table
+inline constexpr int TouchIndicator = 22;  // a check box's or radio button's box, a spin box's arrows
+inline constexpr int TouchScrollBar = 18;
 
 // Style classes are the space-separated dynamic property "class", matched as [class~="name"].
 // Changing them re-polishes the widget so the sheet's rules follow at once.

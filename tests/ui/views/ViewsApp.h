@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QStyleFactory>
 #include <QTest>
@@ -41,6 +42,19 @@ inline QApplication& ViewsApp()
     static char name[] = "tests_ui_views";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
+        // The offscreen platform's one screen is 800 × 600, and screen windows keep inside a screen:
+        // the screens open at their own sizes on one of a desktop's size.
+        static QTemporaryDir folder;
+        if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && folder.isValid()) {
+            const QString config = folder.filePath(QStringLiteral("screens.json"));
+            QFile file(config);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                               "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+                file.close();
+                qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+            }
+        }
         auto* a = new QApplication(argc, argv);
         QApplication::setStyle(TarelBarcode::UI::Styles::CreateAppStyle());
         TarelBarcode::UI::Styles::Skins::Apply(TarelBarcode::UI::Styles::AppSkin::TarelLight);

@@ -5,7 +5,9 @@
 #include "ui/views/common/ViewBindings.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace TarelBarcode::UI::Views {
@@ -53,11 +55,15 @@ ScreenWindow::ScreenWindow(QWidget* view, const WindowFrame& frame, QWidget* own
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     setWindowIcon(Assets::Icon(frame.Icon));
+    // A screen asks for its size; a small screen's working area bounds it, and its least size too.
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize();
+    const auto bounded = [&room](QSize size) { return room.isValid() ? size.boundedTo(room) : size; };
     if (frame.Fixed) {
-        setFixedSize(frame.Size);
+        setFixedSize(bounded(frame.Size));
     } else {
-        if (frame.Minimum.isValid()) setMinimumSize(frame.Minimum);
-        if (frame.Size.isValid()) resize(frame.Size);
+        if (frame.Minimum.isValid()) setMinimumSize(bounded(frame.Minimum));
+        if (frame.Size.isValid()) resize(bounded(frame.Size));
     }
     // Escape and Enter sent to the window itself would reject it or press its default button.
     if (ScreenKeys* keys = ScreenKeys::Of(view_)) keys->Watch(this);

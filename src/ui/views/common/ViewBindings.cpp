@@ -69,19 +69,22 @@ QString Wrap(const QString& text, const QFont& font, int width)
     return lines.join(QLatin1Char('\n'));
 }
 
+void SetWrappedText(QAbstractButton* button, const QString& text, int width)
+{
+    // Measured in the style sheet's font.
+    button->ensurePolished();
+    const QString wrapped = Wrap(text, button->font(), width);
+    button->setText(wrapped);
+    // The style's own measure would elide the longer line.
+    int widest = 0;
+    for (const QString& line : wrapped.split(QLatin1Char('\n')))
+        widest = std::max(widest, QFontMetrics(button->font()).horizontalAdvance(line));
+    button->setMinimumWidth(widest + 14);
+}
+
 void WrappedText(QAbstractButton* button, const QString& key, int width)
 {
-    Key(button, key, [button, width](const QString& text) {
-        // Measured in the style sheet's font.
-        button->ensurePolished();
-        const QString wrapped = Wrap(text, button->font(), width);
-        button->setText(wrapped);
-        // The style's own measure would elide the longer line.
-        int widest = 0;
-        for (const QString& line : wrapped.split(QLatin1Char('\n')))
-            widest = std::max(widest, QFontMetrics(button->font()).horizontalAdvance(line));
-        button->setMinimumWidth(widest + 14);
-    });
+    Key(button, key, [button, width](const QString& text) { SetWrappedText(button, text, width); });
 }
 
 QAbstractButton* Command(QAbstractButton* button, ViewModels::Command* command, QVariant parameter)
@@ -161,7 +164,11 @@ void LocalStyle(QWidget* widget, QString sheet)
         QHash<QString, QColor> resources;
         for (const auto& resource : Styles::Skins::Resources(Styles::Skins::CurrentPalette()))
             resources.insert(resource.Key, resource.Value);
-        widget->setStyleSheet(Styles::RenderStyleSheet(resources, sheet));
+        // A view's own rule would win over the application's touch sheet: the touch sheet follows it.
+        QString rendered = Styles::RenderStyleSheet(resources, sheet);
+        if (Styles::Skins::TouchStyles())
+            rendered += Styles::RenderStyleSheet(resources, Styles::TouchStyleSheetTemplate());
+        widget->setStyleSheet(rendered);
     };
     apply();
     QObject::connect(&Styles::Skins::Notifier(), &Styles::Skins::Changed, widget, apply);

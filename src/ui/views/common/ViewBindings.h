@@ -84,6 +84,8 @@ void Text(QAbstractButton* button, const QString& key);
 void Tip(QWidget* widget, const QString& key);
 // The caption broken into lines no wider than the width, each line centred by the button.
 void WrappedText(QAbstractButton* button, const QString& key, int width);
+// The same once, for a text given now: the button is at least as wide as its widest line.
+void SetWrappedText(QAbstractButton* button, const QString& text, int width);
 // Breaks text at spaces so no line is wider than the width in the font (a single long word stays).
 QString Wrap(const QString& text, const QFont& font, int width);
 

@@ -3,6 +3,7 @@
 #include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/ButtonIcon.h"
+#include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/FormRows.h"
 
@@ -158,7 +159,8 @@ QTableWidget* RecordTable()
     table->setTextElideMode(Qt::ElideRight);
     table->verticalHeader()->setVisible(false);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setDefaultSectionSize(24);
+    // Fixed rows do not take the sheet's row height: a finger's are the touch sheet's.
+    table->verticalHeader()->setDefaultSectionSize(Styles::Skins::TouchStyles() ? Styles::TouchRowHeight : 24);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->horizontalHeader()->setDefaultSectionSize(150);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

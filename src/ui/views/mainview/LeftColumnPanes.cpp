@@ -49,6 +49,19 @@ private:
 class ToolButton : public QToolButton {
 public:
     QSize minimumSizeHint() const override { return {60, std::max(62, sizeHint().height())}; }
+    // A sheet's least height (a finger's) becomes the button's minimum, which a layout takes over
+    // the hint: the caption's is put back over it.
+    void KeepCaptionHeight() { setMinimumHeight(minimumSizeHint().height()); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool done = QToolButton::event(event);
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange
+            || event->type() == QEvent::FontChange)
+            KeepCaptionHeight();
+        return done;
+    }
 };
 
 }  // namespace
@@ -86,8 +99,10 @@ ToolPaletteView::ToolPaletteView(ViewModels::EditingViewModel& editing, QWidget*
         button->setMaximumWidth(72);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
         Styles::SetStyleClasses(button, QStringLiteral("tool"));
-        Bind::Key(button, QString::fromLatin1(tool.Key),
-                  [button](const QString& text) { button->setText(Bind::Wrap(text, button->font(), 56)); });
+        Bind::Key(button, QString::fromLatin1(tool.Key), [button](const QString& text) {
+            button->setText(Bind::Wrap(text, button->font(), 56));
+            button->KeepCaptionHeight();
+        });
         Bind::Command(button, editing_.SelectToolCommand(), QVariant::fromValue(kind));
         Bind::Follow(
             button, editing_,

@@ -3,6 +3,7 @@
 #include "core/editing/LabelEditing.h"
 #include "ui/assets/Icons.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/EditingViewModel.h"
@@ -73,7 +74,9 @@ QWidget* MainView::BuildLeftColumn()
 {
     auto* column = new QFrame;
     column->setObjectName(QStringLiteral("LeftColumn"));
-    column->setFixedWidth(230);
+    // A finger's scroll bar is 10 wider than the slim one: the column is too, so that three tools
+    // still keep their captions ("Rectángulo") beside it.
+    column->setFixedWidth(Styles::Skins::TouchStyles() ? 242 : 230);
     Bind::LocalStyle(column,
                      QStringLiteral("QFrame#LeftColumn { background: @TarelPanelBrush; border: none;"
                                     " border-right: 1px solid @TarelLineBrush; }"

@@ -22,23 +22,24 @@ QWidget* Data(ViewModels::DataSourceViewModel& data, ViewModels::VariablesPanelV
         IconKey Icon;
         DataProviderKind Provider;
         const char* Caption;
+        const char* Short;  // the caption where the row has no room for the longer one
         const char* Tip;
     };
     const Kind kinds[] = {
-        {IconKey::IconExcel, DataProviderKind::Excel, "DataKindExcel", "DataTipExcel"},
-        {IconKey::IconTextFile, DataProviderKind::Csv, "DataKindCsv", "DataTipCsv"},
-        {IconKey::IconSqlite, DataProviderKind::Sqlite, "DataKindSqlite", "DataTipSqlite"},
-        {IconKey::IconAccess, DataProviderKind::Access, "DataKindAccess", "DataTipAccess"},
-        {IconKey::IconSqlServer, DataProviderKind::SqlServer, "DataKindSqlServer", "DataTipSqlServer"},
-        {IconKey::IconMySql, DataProviderKind::MySql, "DataKindMySql", "DataTipMySql"},
-        {IconKey::IconAs400, DataProviderKind::Db2i, "DataKindDb2i", "DataTipDb2i"},
-        {IconKey::IconOdbc, DataProviderKind::Odbc, "DataKindOdbc", "DataTipOdbc"},
+        {IconKey::IconExcel, DataProviderKind::Excel, "DataKindExcel", "DataKindExcel", "DataTipExcel"},
+        {IconKey::IconTextFile, DataProviderKind::Csv, "DataKindCsv", "DataKindShortCsv", "DataTipCsv"},
+        {IconKey::IconSqlite, DataProviderKind::Sqlite, "DataKindSqlite", "DataKindSqlite", "DataTipSqlite"},
+        {IconKey::IconAccess, DataProviderKind::Access, "DataKindAccess", "DataKindAccess", "DataTipAccess"},
+        {IconKey::IconSqlServer, DataProviderKind::SqlServer, "DataKindSqlServer", "DataKindSqlServer",
+         "DataTipSqlServer"},
+        {IconKey::IconMySql, DataProviderKind::MySql, "DataKindMySql", "DataKindShortMySql", "DataTipMySql"},
+        {IconKey::IconAs400, DataProviderKind::Db2i, "DataKindDb2i", "DataKindShortDb2i", "DataTipDb2i"},
+        {IconKey::IconOdbc, DataProviderKind::Odbc, "DataKindOdbc", "DataKindOdbc", "DataTipOdbc"},
     };
     QList<QWidget*> sourceButtons;
     for (const auto& kind : kinds) {
-        auto* button = BigButton(kind.Icon, QString::fromLatin1(kind.Caption), 80);
-        // In a narrow window the kinds show their icons, named by their tips.
-        button->setProperty("ribbonCollapsible", true);
+        // In a narrow window the kinds take their short captions: three of their icons are alike.
+        auto* button = BigButton(kind.Icon, QString::fromLatin1(kind.Caption), 80, QString::fromLatin1(kind.Short));
         Bind::Command(button, data.NewDataSourceCommand(), QVariant::fromValue(kind.Provider));
         Bind::Tip(button, QString::fromLatin1(kind.Tip));
         if (kind.Provider == DataProviderKind::Access && !data.AccessAvailable()) {

@@ -172,7 +172,17 @@ private:
             button->setToolButtonStyle(style);
         };
         for (QToolButton* button : small) show(button, Qt::ToolButtonTextBesideIcon, level >= 1);
-        for (QToolButton* button : big) show(button, Qt::ToolButtonTextUnderIcon, level >= 2);
+        for (QToolButton* button : big) {
+            const QString shortKey = button->property("ribbonShortKey").toString();
+            if (shortKey.isEmpty()) {
+                show(button, Qt::ToolButtonTextUnderIcon, level >= 2);
+                continue;
+            }
+            // A button alike others by its icon keeps a caption: the short one, in lines half as wide.
+            const int width = button->property("ribbonWrapWidth").toInt();
+            const QString key = level >= 2 ? shortKey : button->property("ribbonCaptionKey").toString();
+            Bind::SetWrappedText(button, Texts::Current()[key], level >= 2 ? width / 2 : width);
+        }
     }
     void FitHeight()
     {
@@ -268,6 +278,16 @@ QToolButton* SmallButton(ViewModels::Command* command)
 QToolButton* BigButton(IconKey icon, const QString& captionKey, int wrapWidth)
 {
     return Big(Assets::Icon(icon), captionKey, wrapWidth);
+}
+
+QToolButton* BigButton(IconKey icon, const QString& captionKey, int wrapWidth, const QString& shortKey)
+{
+    QToolButton* button = Big(Assets::Icon(icon), captionKey, wrapWidth);
+    button->setProperty("ribbonCollapsible", true);
+    button->setProperty("ribbonCaptionKey", captionKey);
+    button->setProperty("ribbonWrapWidth", wrapWidth);
+    button->setProperty("ribbonShortKey", shortKey);
+    return button;
 }
 
 QToolButton* SmallButton(IconKey icon, const QString& captionKey)

@@ -26,6 +26,9 @@ QToolButton* SmallButton(ViewModels::Command* command);
 // Buttons of a command run with a parameter, or of none, show their own face.
 QToolButton* BigButton(Assets::IconKey icon, const QString& captionKey, int wrapWidth = 0);
 QToolButton* SmallButton(Assets::IconKey icon, const QString& captionKey);
+// A big button of its own face that, where the row is too narrow for every caption, shows the
+// shorter caption of its short key instead of its icon alone.
+QToolButton* BigButton(Assets::IconKey icon, const QString& captionKey, int wrapWidth, const QString& shortKey);
 // Only the icon; the label key is its tip.
 QToolButton* IconButton(Assets::IconKey icon, const QString& tipKey);
 

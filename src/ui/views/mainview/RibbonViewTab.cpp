@@ -200,7 +200,6 @@ QWidget* View(ViewModels::MainViewModel& model)
     QList<QWidget*> markerBoxes;
     for (const auto& m : markers) {
         auto* box = CheckBox(QString::fromLatin1(m.Key));
-        box->setFixedHeight(24);
         Styles::SetStyleClasses(box, QStringLiteral("fine marker"));
         Bind::Tip(box, QString::fromLatin1(m.Key) + QStringLiteral("Tip"));
         Bind::Check(box, Bind::Of(*view, m.Read, m.Write, m.Changed));
@@ -230,8 +229,8 @@ QWidget* View(ViewModels::MainViewModel& model)
         auto* radio = new QRadioButton;
         radio->setObjectName(QString::fromLatin1(s.Key));
         radio->setAutoExclusive(false);  // the view model keeps exactly one checked
-        // The stack is drawn at three quarters of 16-pixel buttons 32 high.
-        radio->setFixedHeight(24);
+        // The stack is drawn at three quarters of 16-pixel buttons 32 high (the sheet's "marker"
+        // height); a finger's is taller.
         Styles::SetStyleClasses(radio, QStringLiteral("fine marker"));
         Bind::Text(radio, QString::fromLatin1(s.Key));
         if (s.Tip) Bind::Tip(radio, QString::fromLatin1(s.Tip));

@@ -73,6 +73,8 @@ QWidget* LabelTab(PrintPreviewViewModel& preview, Controls::PrintPreview* single
     QLabel* caption = Bind::Label(Form::Text(), TAREL_GET(preview, PreviewCaption));
     caption->setObjectName(QStringLiteral("PreviewCaption"));
     caption->setAlignment(Qt::AlignCenter);
+    // A long caption in a narrow pane takes a second line instead of losing both its ends.
+    caption->setWordWrap(true);
     QPushButton* next = Button(QStringLiteral("▶"), preview.PreviewNextCommand(), QStringLiteral("nav"));
     next->setObjectName(QStringLiteral("PreviewNext"));
     Bind::Tip(next, QStringLiteral("PreviewNext"));

@@ -284,7 +284,8 @@ RecordRowDelegate::RecordRowDelegate(std::function<double()> offset, QObject* pa
 
 QRect RecordRowDelegate::CheckRect(const QRect& row)
 {
-    const int side = 14;
+    // A finger's box is the touch sheet's.
+    const int side = Styles::Skins::TouchStyles() ? Styles::TouchIndicator : 14;
     return QRect(row.left() + RowPadding + 3, row.top() + (row.height() - side) / 2, side, side);
 }
 
@@ -348,7 +349,8 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 QSize RecordRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     const QFontMetrics metrics(PixelFont(option.font, 12));
-    return QSize(0, std::max(metrics.height() + 8, 22));
+    // The rows draw themselves: the sheet's row height does not reach them.
+    return QSize(0, std::max(metrics.height() + 8, Styles::Skins::TouchStyles() ? Styles::TouchRowHeight : 22));
 }
 
 bool RecordRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -27,6 +27,80 @@ using TextVM = ViewModels::TextPropertiesViewModel;
 
 namespace {
 
+// Nine circles on a frame's corners, edge middles and centre. The circles are spaced and the
+// picker sized by the circles as the sheet draws them, so a finger's larger ones neither overlap
+// nor are cut at the picker's edge.
+class AnchorPicker : public QWidget {
+public:
+    AnchorPicker()
+    {
+        setObjectName(QStringLiteral("AnchorPicker"));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        frame_ = new QFrame(this);
+        frame_->setObjectName(QStringLiteral("AnchorFrame"));
+    }
+    void Add(QRadioButton* radio)
+    {
+        radio->setParent(this);
+        radios_ << radio;
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        const Grid grid = Measure();
+        return {2 * grid.Margin + 2 * grid.StepX, 2 * grid.Margin + 2 * grid.StepY};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // A circle's size follows the sheet, which may come after the picker was laid out.
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::StyleChange) {
+            updateGeometry();
+            Place();
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        Place();
+    }
+
+private:
+    struct Grid {
+        QSize Circle;
+        int Margin = 0;
+        int StepX = 0;
+        int StepY = 0;
+    };
+    // The mouse's picker is 132 × 78: circles 55 apart across, 28 down.
+    Grid Measure() const
+    {
+        Grid grid;
+        for (QRadioButton* radio : radios_) grid.Circle = grid.Circle.expandedTo(radio->sizeHint());
+        const int side = std::max(grid.Circle.width(), grid.Circle.height());
+        grid.Margin = std::max(11, (side + 1) / 2);
+        grid.StepX = std::max(55, side + 8);
+        grid.StepY = std::max(28, side + 4);
+        return grid;
+    }
+    void Place()
+    {
+        const Grid grid = Measure();
+        frame_->setGeometry(grid.Margin, grid.Margin, 2 * grid.StepX, 2 * grid.StepY);
+        for (int n = 0; n < radios_.size(); ++n) {
+            const QSize hint = radios_[n]->sizeHint();
+            const QPoint centre(grid.Margin + n % 3 * grid.StepX, grid.Margin + n / 3 * grid.StepY);
+            radios_[n]->setGeometry(QRect(centre - QPoint(hint.width() / 2, hint.height() / 2), hint));
+        }
+    }
+
+    QFrame* frame_ = nullptr;
+    QList<QRadioButton*> radios_;
+};
+
 QWidget* Scrolled(QWidget* content)
 {
     auto* scroll = new QScrollArea;
@@ -397,25 +471,14 @@ QWidget* PropertiesView::BuildPositionTab()
     stack->addWidget(rotation);
 
     stack->addWidget(Section("PosAnchor"));
-    auto* anchor = new QWidget;
-    anchor->setObjectName(QStringLiteral("AnchorPicker"));
-    anchor->setFixedSize(132, 78);
-    auto* frame = new QFrame(anchor);
-    frame->setObjectName(QStringLiteral("AnchorFrame"));
-    frame->setGeometry(11, 11, 132 - 22, 78 - 22);
+    auto* anchor = new AnchorPicker;
     auto* anchorGroup = new QButtonGroup(anchor);
     for (int n = 0; n < 9; ++n) {
-        auto* radio = new QRadioButton(anchor);
+        auto* radio = new QRadioButton;
         radio->setObjectName(QStringLiteral("Anchor%1").arg(n));
         Styles::SetStyleClasses(radio, QStringLiteral("anchor"));
         anchorGroup->addButton(radio, n);
-        const QSize hint = radio->sizeHint();
-        const int column = n % 3, row = n / 3;
-        const int x = column == 0 ? 11 - hint.width() / 2
-            : column == 1         ? 66 - hint.width() / 2
-                                  : 121 - hint.width() / 2;
-        const int y = row == 0 ? 11 - hint.height() / 2 : row == 1 ? 39 - hint.height() / 2 : 67 - hint.height() / 2;
-        radio->setGeometry(x, y, hint.width(), hint.height());
+        anchor->Add(radio);
         Bind::Check(radio,
                     Bind::Of(
                         vm_, [n](const VM& v) { return v.IsAnchor(n); }, [n](VM& v, bool on) { v.SetIsAnchor(n, on); },

@@ -1,0 +1,570 @@
+// The whole program in this process on an X server of a given size: on a tablet every control a
+// finger uses is at least the touch sheet's height and the left column's captions keep their
+// lines; on the smallest screen every screen's window fits the working area and no caption is cut.
+// Screenshots go to build/artefacts/sizes.
+#include "app/localization/Texts.h"
+#include "app/services/AppSettingsStore.h"
+#include "app/services/CrashGuard.h"
+#include "core/editing/ObjectFactory.h"
+#include "core/model/DataSourceBinding.h"
+#include "core/model/TlabSerializer.h"
+#include "core/model/Variables.h"
+#include "desktop/ProgramHooks.h"
+#include "support/TestPaths.h"
+#include "ui/controls/DesignSurface.h"
+#include "ui/styles/StyleSheet.h"
+#include "ui/viewmodels/mainview/DataSourceViewModel.h"
+#include "ui/viewmodels/mainview/MainViewModel.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/common/MessageWindow.h"
+#include "ui/views/mainview/MainView.h"
+#include "ui/views/print/PrintViewParts.h"
+#include "ui/views/shell/MainWindow.h"
+#include "ui/views/shell/SingleViewHost.h"
+#include "ui/views/shell/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+using namespace TarelBarcode;
+using UI::Localization::AppLanguage;
+using UI::Localization::Texts;
+
+class ScreenSizes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
+            GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+        ASSERT_TRUE(home_.isValid());
+        qputenv("HOME", home_.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", home_.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CACHE_HOME", home_.filePath(QStringLiteral("cache")).toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        UI::Services::AppSettings settings;
+        settings.ShowSplash = false;
+        const QString folder = home_.filePath(QStringLiteral("config/TarelBarcode"));
+        QDir().mkpath(folder);
+        UI::Services::AppSettingsStore::Save(settings, folder + QStringLiteral("/settings.json"));
+
+        // A text, a barcode, two variables and three records of a CSV file.
+        const QString csv = home_.filePath(QStringLiteral("clientes.csv"));
+        QFile records(csv);
+        ASSERT_TRUE(records.open(QIODevice::WriteOnly));
+        records.write("codigo;nombre;lote\n001;Ana Torres;L7\n002;Beto Ruiz;L7\n003;Carla Diaz;L8\n");
+        records.close();
+        Core::LabelDocument label;
+        label.Name = QStringLiteral("Clientes");
+        auto name = std::make_unique<Core::DatabaseFieldVariable>();
+        name->Name = QStringLiteral("Nombre");
+        name->FieldName = QStringLiteral("nombre");
+        label.Variables.emplace_back(std::move(name));
+        auto lot = std::make_unique<Core::KeyboardInputVariable>();
+        lot->Name = QStringLiteral("Lote");
+        label.Variables.emplace_back(std::move(lot));
+        label.Objects.emplace_back(Core::ObjectFactory::Create(Core::NewObjectKind::Text, 2000, 2000,
+                                                               QStringLiteral("Cliente"), QStringLiteral("Hola")));
+        label.Objects.emplace_back(Core::ObjectFactory::Create(Core::NewObjectKind::Barcode, 2000, 8000,
+                                                               QStringLiteral("Codigo"), QStringLiteral("123456")));
+        Core::DataSourceBinding binding;
+        binding.Provider = Core::DataProviderKind::Csv;
+        binding.Connection->FilePath = csv;
+        binding.Connection->Delimiter = QStringLiteral(";");
+        binding.CopiesMode = Core::DataCopiesMode::Fixed;
+        binding.Copies = 1;
+        label.DataSource = binding;
+        path_ = home_.filePath(QStringLiteral("Clientes.tlab"));
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Core::TlabSerializer::Serialize(label));
+    }
+
+    void Run(bool singleView, bool tablet, std::function<void()> drive)
+    {
+        single_ = singleView;
+        qputenv("TAREL_SINGLEVIEW", singleView ? "1" : "0");
+        qputenv("TAREL_TABLET", tablet ? "1" : "0");
+        static int argc = 1;
+        static char name[] = "tarel-dorivur";
+        static char* argv[] = {name, nullptr};
+        static auto* app = new UI::Services::GuardedApplication<QApplication>(argc, argv);
+        Desktop::PrepareApplication();
+        QTimer::singleShot(0, app, [this, drive] {
+            if (Show()) drive();
+            QCoreApplication::exit(0);
+        });
+        UI::Views::RunApplication(*app, {QString::fromLatin1(name), path_}, Desktop::ProgramHooks());
+        if (!table_.isEmpty()) {
+            QFile file(Folder() + QStringLiteral("/") + (single_ ? "single" : "desktop")
+                       + QStringLiteral("-sizes.txt"));
+            if (file.open(QIODevice::WriteOnly)) file.write(table_.join(u'\n').toUtf8());
+        }
+    }
+
+    bool Show()
+    {
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (!w->isVisible()) continue;
+                    if (auto* main = qobject_cast<UI::Views::MainWindow*>(w)) window_ = main, view_ = main->View();
+                    if (auto* one = qobject_cast<UI::Views::SingleViewWindow*>(w)) window_ = one, view_ = one->View();
+                }
+                return window_ != nullptr;
+            },
+            10000);
+        EXPECT_TRUE(shown) << "the host's window never showed";
+        if (!shown) return false;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
+        window_->activateWindow();
+        if (single_) {
+            bool opened = false;
+            view_->Model().OpenFileAsync(path_).then([&] { opened = true; });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 5000));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Vm().Controller().Document().Objects.size() == 2; }, 5000))
+            << "the label did not open";
+        QTest::qWait(300);
+        return Vm().Controller().Document().Objects.size() == 2;
+    }
+
+    UI::ViewModels::MainViewModel& Vm() const { return view_->ViewModel(); }
+    static QString Folder()
+    {
+        const QString folder = Testing::ArtefactsFolder() + QStringLiteral("/sizes");
+        QDir().mkpath(folder);
+        return folder;
+    }
+    QString Language() const
+    {
+        return Texts::Current().Language() == AppLanguage::Spanish ? QStringLiteral("es") : QStringLiteral("en");
+    }
+    void Shot(const QString& name, QWidget* target = nullptr)
+    {
+        QTest::qWait(150);
+        QWidget* widget = target ? target : window_;
+        widget->grab().save(Folder() + u'/' + (single_ ? "single-" : "desktop-") + name + u'-' + Language()
+                            + QStringLiteral(".png"));
+    }
+    void Select(int object)
+    {
+        view_->Surface()->Select({Vm().Controller().Document().Objects[static_cast<size_t>(object)].get()});
+        QTest::qWait(200);
+    }
+    // The visible dialog beside the host's window: an open screen or its question.
+    QWidget* OpenScreen() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window_ && w->isVisible() && qobject_cast<QDialog*>(w)) return w;
+        return nullptr;
+    }
+    QWidget* WaitForScreen() const
+    {
+        QWidget* screen = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (screen = OpenScreen()) != nullptr; }, 5000));
+        QTest::qWait(400);
+        return screen;
+    }
+
+    // Print from the File tab: after a screen closes, the keys need not be back on the main window.
+    void OpenPrintPage() const
+    {
+        auto* print = view_->findChild<QAbstractButton*>(QStringLiteral("CmdPrint"));
+        ASSERT_NE(print, nullptr);
+        print->click();
+    }
+
+    // ---- measures
+
+    static QString NameOf(const QWidget* w)
+    {
+        return QString::fromLatin1(w->metaObject()->className()) + u' '
+            + (w->objectName().isEmpty() ? QStringLiteral("(unnamed)") : w->objectName());
+    }
+    // Every visible control a finger uses under the root is at least the touch height; a spin box's
+    // arrows and a check box's box are the touch sheet's size. Each measure is a row of the table.
+    void ExpectTouchSizes(const QWidget* root, const QString& where)
+    {
+        int controls = 0;
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            const bool finger = qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w)
+                || qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)
+                || qobject_cast<QPushButton*>(w);
+            // A line edit inside a spin box or a list is that control's own.
+            if (!finger || (qobject_cast<QLineEdit*>(w) && !qobject_cast<QLineEdit*>(w)->hasFrame())) continue;
+            ++controls;
+            table_ << QStringLiteral("%1\t%2\theight %3").arg(where, NameOf(w)).arg(w->height());
+            EXPECT_GE(w->height(), UI::Styles::TouchHeight) << where.toStdString() << ": " << NameOf(w).toStdString();
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(w);
+                spin && spin->buttonSymbols() != QAbstractSpinBox::NoButtons) {
+                QStyleOptionSpinBox option;
+                option.initFrom(spin);
+                option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+                option.buttonSymbols = spin->buttonSymbols();
+                option.frame = spin->hasFrame();
+                const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+                table_ << QStringLiteral("%1\t%2\tarrow %3").arg(where, NameOf(w)).arg(up.width());
+                EXPECT_GE(up.width(), UI::Styles::TouchIndicator)
+                    << where.toStdString() << ": arrows of " << NameOf(w).toStdString();
+            }
+            if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+                QStyleOptionButton option;
+                option.initFrom(w);
+                const QStyle::SubElement element =
+                    qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator;
+                const QRect box = w->style()->subElementRect(element, &option, w);
+                table_ << QStringLiteral("%1\t%2\tbox %3").arg(where, NameOf(w)).arg(box.height());
+                EXPECT_EQ(box.height(), UI::Styles::TouchIndicator)
+                    << where.toStdString() << ": box of " << NameOf(w).toStdString();
+            }
+        }
+        EXPECT_GT(controls, 0) << where.toStdString() << " showed no controls";
+    }
+    // A vertical bar of a scrolling area under the root is the touch sheet's width.
+    void ExpectTouchScrollBars(const QWidget* root, const QString& where)
+    {
+        for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
+            if (!area->isVisible()) continue;
+            const int width = area->verticalScrollBar()->sizeHint().width();
+            table_ << QStringLiteral("%1\t%2\tscroll bar %3").arg(where, NameOf(area)).arg(width);
+            EXPECT_EQ(width, UI::Styles::TouchScrollBar) << where.toStdString() << ": " << NameOf(area).toStdString();
+        }
+    }
+    // The left column's tools keep the height their captions need.
+    void ExpectToolCaptionsWhole(const QString& where)
+    {
+        auto* palette = view_->findChild<QWidget*>(QStringLiteral("ToolPalette"));
+        ASSERT_NE(palette, nullptr);
+        int tools = 0;
+        for (QToolButton* tool : palette->findChildren<QToolButton*>()) {
+            ++tools;
+            table_ << QStringLiteral("%1\t%2\theight %3 of %4")
+                          .arg(where, NameOf(tool))
+                          .arg(tool->height())
+                          .arg(tool->sizeHint().height());
+            // The style cuts a line wider than the button with "…"; 2 px of padding each side.
+            for (const QString& line : tool->text().split(u'\n'))
+                EXPECT_LE(tool->fontMetrics().horizontalAdvance(line), tool->width() - 4)
+                    << where.toStdString() << ": \"" << line.toStdString() << "\" is cut";
+            EXPECT_GE(tool->height(), tool->sizeHint().height())
+                << where.toStdString() << ": " << NameOf(tool).toStdString();
+        }
+        EXPECT_EQ(tools, 7);
+    }
+    // A caption's lines fit the label's rectangle.
+    static void ExpectTextFits(const QLabel* label, const char* what)
+    {
+        const QRect room = label->contentsRect();
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect needed = label->fontMetrics().boundingRect(room, flags, label->text());
+        EXPECT_LE(needed.width(), room.width()) << what << ": " << label->text().toStdString();
+        EXPECT_LE(needed.height(), room.height()) << what << ": " << label->text().toStdString();
+    }
+
+    // The text's Position tab, its nine circles apart and whole inside the picker.
+    QWidget* ShowAnchorPicker()
+    {
+        Select(0);
+        auto* panel = view_->findChild<QWidget*>(QStringLiteral("PropertiesPanel"));
+        auto* tabs = panel ? panel->findChild<QTabWidget*>() : nullptr;
+        auto* picker = panel ? panel->findChild<QWidget*>(QStringLiteral("AnchorPicker")) : nullptr;
+        EXPECT_TRUE(tabs && picker) << "no text panel with an anchor picker";
+        if (!tabs || !picker) return nullptr;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(picker)) tabs->setCurrentIndex(i);
+        QTest::qWait(200);
+        EXPECT_TRUE(picker->isVisible());
+        for (QWidget* up = picker->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up)) area->ensureWidgetVisible(picker);
+        const QList<QRadioButton*> circles = picker->findChildren<QRadioButton*>();
+        EXPECT_EQ(circles.size(), 9);
+        for (qsizetype a = 0; a < circles.size(); ++a) {
+            EXPECT_TRUE(picker->rect().contains(circles[a]->geometry())) << "circle " << a << " is cut by the picker";
+            for (qsizetype b = a + 1; b < circles.size(); ++b)
+                EXPECT_FALSE(circles[a]->geometry().intersects(circles[b]->geometry()))
+                    << "circles " << a << " and " << b << " overlap";
+        }
+        return tabs->currentWidget();
+    }
+
+    // ---- the tablet's screens
+
+    void TabletScreens()
+    {
+        ExpectToolCaptionsWhole(QStringLiteral("left column"));
+        auto* column = view_->findChild<QWidget*>(QStringLiteral("LeftColumn"));
+        ASSERT_NE(column, nullptr);
+        ExpectTouchScrollBars(column, QStringLiteral("left column"));
+        Shot(QStringLiteral("tablet-main"));
+
+        // The barcode's panel: position, size, rotation, bar width and the lists.
+        Select(1);
+        auto* panel = view_->findChild<QWidget*>(QStringLiteral("PropertiesPanel"));
+        ASSERT_NE(panel, nullptr);
+        ExpectTouchSizes(panel, QStringLiteral("barcode panel"));
+        Shot(QStringLiteral("tablet-barcode-panel"));
+
+        // The text's position tab with its anchor picker.
+        QWidget* position = ShowAnchorPicker();
+        ASSERT_NE(position, nullptr);
+        ExpectTouchSizes(position, QStringLiteral("text position"));
+        Shot(QStringLiteral("tablet-text-position"));
+
+        // The View tab's markers and snaps.
+        auto* ribbon = view_->findChild<QTabWidget*>(QStringLiteral("Ribbon"));
+        ASSERT_NE(ribbon, nullptr);
+        int viewTab = -1;
+        for (int i = 0; i < ribbon->count(); ++i)
+            if (ribbon->widget(i)->findChild<QRadioButton*>(QStringLiteral("ViewSnapGrid"))) viewTab = i;
+        ASSERT_GE(viewTab, 0);
+        ribbon->setCurrentIndex(viewTab);
+        QTest::qWait(300);
+        ExpectTouchSizes(ribbon->widget(viewTab), QStringLiteral("view tab"));
+        Shot(QStringLiteral("tablet-view-tab"));
+        ribbon->setCurrentIndex(1);
+
+        // The print page's records.
+        UI::ViewModels::PrintingViewModel& printing = Vm().Printing();
+        OpenPrintPage();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
+        QListView* rows = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto* pane = view_->findChild<QWidget*>(QStringLiteral("RecordsPane"));
+                rows = pane ? pane->findChild<QListView*>() : nullptr;
+                return rows && rows->isVisible() && rows->model() && rows->model()->rowCount() == 3;
+            },
+            10000))
+            << "the records never showed";
+        QTest::qWait(300);
+        const QRect row = rows->visualRect(rows->model()->index(0, 0));
+        table_ << QStringLiteral("print page\trecord row\theight %1").arg(row.height());
+        EXPECT_GE(row.height(), UI::Styles::TouchHeight) << "a record row";
+        const QRect box = UI::Views::PrintParts::RecordRowDelegate::CheckRect(row);
+        table_ << QStringLiteral("print page\trecord row\tbox %1").arg(box.height());
+        EXPECT_EQ(box.height(), UI::Styles::TouchIndicator) << "a record row's box";
+        Shot(QStringLiteral("tablet-print-page"));
+        Vm().CloseBackstage();
+        QTest::qWait(300);
+
+        // The data wizard's field rows.
+        auto* edit = view_->findChild<QToolButton*>(QStringLiteral("CmdEditDataSource"));
+        ASSERT_NE(edit, nullptr);
+        edit->click();
+        QWidget* wizard = WaitForScreen();
+        ASSERT_NE(wizard, nullptr) << "the data wizard never opened";
+        auto* steps = wizard->findChild<QListView*>(QStringLiteral("WizardStepList"));
+        ASSERT_NE(steps, nullptr);
+        auto* fields = wizard->findChild<QWidget*>(QStringLiteral("FieldRows"));
+        ASSERT_NE(fields, nullptr);
+        // The steps go on with Next until the fields show.
+        auto* next = wizard->findChild<QPushButton*>(QStringLiteral("NextButton"));
+        for (int i = 0; i < 4 && !fields->isVisible() && next; ++i) {
+            next->click();
+            QTest::qWait(600);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fields->isVisible(); }, 5000)) << "the fields step never showed";
+        QTest::qWait(300);
+        ExpectTouchSizes(fields, QStringLiteral("data wizard fields"));
+        Shot(QStringLiteral("tablet-data-wizard-fields"), wizard);
+        qobject_cast<QDialog*>(wizard)->reject();
+        QTest::qWait(300);
+    }
+
+    QTemporaryDir home_;
+    QString path_;
+    bool single_ = false;
+    QWidget* window_ = nullptr;
+    UI::Views::MainView* view_ = nullptr;
+    QStringList table_;
+};
+
+// A window lies inside the screen's working area, and so does every button of it.
+void ExpectInside(const QWidget* window, const QString& what)
+{
+    const QRect room = window->screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(window->frameGeometry()))
+        << what.toStdString() << " at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << " × " << window->frameGeometry().height() << " on " << room.width()
+        << " × " << room.height();
+    for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!button->isVisible()) continue;
+        const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(room.contains(place))
+            << what.toStdString() << ": " << button->text().toStdString() << " is off the screen";
+    }
+}
+
+// On a 1600 × 1000 screen.
+TEST_F(ScreenSizes, TabletDesktopHost)
+{
+    Run(false, true, [this] {
+        window_->resize(window_->screen()->availableGeometry().size());
+        QTest::qWait(500);
+        for (const char* code : {"es", "en"}) {
+            Vm().UseLanguage(QString::fromLatin1(code));
+            QTest::qWait(400);
+            TabletScreens();
+        }
+    });
+}
+
+// On a 1600 × 1000 screen: the single view is 1280 × 800.
+TEST_F(ScreenSizes, TabletSingleView)
+{
+    Run(true, true, [this] {
+        EXPECT_EQ(window_->size(), QSize(1280, 800));
+        for (const char* code : {"es", "en"}) {
+            Vm().UseLanguage(QString::fromLatin1(code));
+            QTest::qWait(400);
+            ExpectToolCaptionsWhole(QStringLiteral("left column"));
+            Shot(QStringLiteral("tablet-main"));
+        }
+    });
+}
+
+// On a 1100 × 720 screen, in both languages.
+TEST_F(ScreenSizes, SmallestScreen)
+{
+    Run(false, false, [this] {
+        // The program opens maximized; with no window manager on this server the test does what one would.
+        window_->setGeometry(window_->screen()->availableGeometry());
+        QTest::qWait(400);
+        struct Screen {
+            const char* Button;  // the ribbon's button that opens it
+            const char* Name;
+        };
+        const Screen screens[] = {
+            {"CmdImportZpl", "import"},
+            {"CmdPrinters", "printers"},
+            {"CmdLabelProperties", "label-properties"},
+            {"CmdAbout", "about"},
+            {"CmdEditDataSource", "data-wizard"},
+            {"CmdViewData", "data-viewer"},
+            // Each asks first whether the label is saved; cancelled, they leave it open.
+            {"CmdNewFromStandard", "gallery"},
+            {"CmdNew", "new-label"},
+        };
+        auto* ribbon = view_->findChild<QTabWidget*>(QStringLiteral("Ribbon"));
+        ASSERT_NE(ribbon, nullptr);
+        for (const char* code : {"es", "en"}) {
+            Vm().UseLanguage(QString::fromLatin1(code));
+            QTest::qWait(400);
+            ASSERT_EQ(Language(), QString::fromLatin1(code));
+            ExpectInside(window_, QStringLiteral("main window"));
+
+            // The Data tab: a caption under every source, whole.
+            int dataTab = -1;
+            for (int i = 0; i < ribbon->count(); ++i)
+                if (ribbon->widget(i)->findChild<QToolButton*>(QStringLiteral("DataKindCsv"))) dataTab = i;
+            ASSERT_GE(dataTab, 0);
+            ribbon->setCurrentIndex(dataTab);
+            QTest::qWait(400);
+            int sources = 0;
+            for (QToolButton* source : ribbon->widget(dataTab)->findChildren<QToolButton*>()) {
+                if (!source->objectName().startsWith(QStringLiteral("DataKind"))) continue;
+                ++sources;
+                const std::string name = source->objectName().toStdString();
+                EXPECT_NE(source->toolButtonStyle(), Qt::ToolButtonIconOnly) << name << " lost its caption";
+                EXPECT_FALSE(source->text().isEmpty()) << name;
+                for (const QString& line : source->text().split(u'\n'))
+                    EXPECT_LE(source->fontMetrics().horizontalAdvance(line), source->contentsRect().width())
+                        << name << ": \"" << line.toStdString() << "\" is cut";
+            }
+            EXPECT_GE(sources, 7);
+            Shot(QStringLiteral("smallest-data-tab"));
+            for (int i = 0; i < ribbon->count(); ++i)
+                if (ribbon->widget(i)->findChild<QRadioButton*>(QStringLiteral("ViewSnapGrid")))
+                    ribbon->setCurrentIndex(i);
+            QTest::qWait(300);
+            Shot(QStringLiteral("smallest-view-tab"));
+            ribbon->setCurrentIndex(1);
+
+            for (const Screen& screen : screens) {
+                auto* button = view_->findChild<QAbstractButton*>(QString::fromLatin1(screen.Button));
+                ASSERT_NE(button, nullptr) << screen.Button;
+                button->click();
+                QWidget* window = WaitForScreen();
+                ASSERT_NE(window, nullptr) << screen.Name << " never opened";
+                if (qobject_cast<UI::Views::MessageWindow*>(window)) {
+                    ExpectInside(window, QString::fromLatin1(screen.Name) + QStringLiteral(" question"));
+                    const QString dontSave = Texts::Current()[QStringLiteral("FileDontSave")];
+                    for (QPushButton* answer : window->findChildren<QPushButton*>())
+                        if (answer->text().remove(u'&') == dontSave) answer->click();
+                    ASSERT_TRUE(QTest::qWaitFor(
+                        [&] { return OpenScreen() && !qobject_cast<UI::Views::MessageWindow*>(OpenScreen()); }, 5000))
+                        << screen.Name << " never opened after its question";
+                    QTest::qWait(400);
+                    window = OpenScreen();
+                }
+                ExpectInside(window, QString::fromLatin1(screen.Name));
+                Shot(QStringLiteral("smallest-") + QString::fromLatin1(screen.Name), window);
+                qobject_cast<QDialog*>(window)->reject();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return OpenScreen() == nullptr; }, 3000)) << screen.Name;
+            }
+
+            ASSERT_NE(ShowAnchorPicker(), nullptr);
+            Shot(QStringLiteral("smallest-text-position"));
+            view_->Surface()->Select({});
+
+            // The preview of a record that is not marked, with its whole caption.
+            UI::ViewModels::PrintingViewModel& printing = Vm().Printing();
+            OpenPrintPage();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
+            QListView* rows = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    auto* pane = view_->findChild<QWidget*>(QStringLiteral("RecordsPane"));
+                    rows = pane ? pane->findChild<QListView*>() : nullptr;
+                    return rows && rows->isVisible() && rows->model() && rows->model()->rowCount() == 3;
+                },
+                10000));
+            QTest::qWait(300);
+            const QRect row = rows->visualRect(rows->model()->index(1, 0));
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), row.center().y()));
+            auto* caption = view_->findChild<QLabel*>(QStringLiteral("PreviewCaption"));
+            ASSERT_NE(caption, nullptr);
+            const QString unmarked = Texts::Current()[QStringLiteral("PreviewUnmarked")];
+            EXPECT_TRUE(QTest::qWaitFor([&] { return caption->text() == unmarked; }, 5000))
+                << caption->text().toStdString();
+            QTest::qWait(400);
+            ExpectTextFits(caption, "the unmarked record's caption");
+            Shot(QStringLiteral("smallest-print-page"));
+            Vm().CloseBackstage();
+            QTest::qWait(300);
+        }
+    });
+}
+
+}  // namespace
