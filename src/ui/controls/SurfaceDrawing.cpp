@@ -3,7 +3,6 @@
 #include "app/localization/Texts.h"
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeLayout.h"
-#include "core/editing/LabelEditing.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/TextWrap.h"
 #include "core/model/Units.h"
@@ -497,20 +496,6 @@ Measured SurfaceDrawing::MeasureText(const TextObject& text, const LabelDocument
     const Rendering::TextSize size =
         Rendering::TextMeasure::Measure(text, Preview(text.Source, document), DocumentDpi(document));
     return {size.Width, size.Height};
-}
-
-void SurfaceDrawing::SyncSizes(LabelDocument& document)
-{
-    for (LabelObject* object : SurfaceGeometry::Flatten(document.Objects)) {
-        Measured size{object->Width, object->Height};
-        if (const auto* text = ObjectAs<TextObject>(object))
-            size = MeasureText(*text, document);
-        else if (const auto* barcode = ObjectAs<BarcodeObject>(object))
-            size = MeasureBarcode(*barcode, document);
-        object->Width = size.first;
-        object->Height = size.second;
-    }
-    LabelEditing::UpdateGroupBounds(document.Objects);
 }
 
 // --- barcodes ---------------------------------------------------------------------------------
