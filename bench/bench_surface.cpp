@@ -1,7 +1,8 @@
 #include "BenchLabels.h"
 
+#include "core/editing/LabelEditing.h"
 #include "ui/controls/DesignSurface.h"
-#include "ui/controls/SurfaceDrawing.h"
+#include "ui/controls/SurfaceMeasure.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,7 @@ namespace {
 // One full repaint of the surface into an image the size of the widget.
 void Repaint(benchmark::State& state, Core::LabelDocument doc, QSize size, double zoom)
 {
-    UI::Controls::SurfaceDrawing::SyncSizes(doc);
+    Core::LabelEditing::SyncStoredSizes(doc, UI::Controls::SurfaceMeasure());
     DesignSurface surface;
     surface.resize(size);
     surface.SetDocument(&doc);
@@ -48,7 +49,7 @@ public:
 void Drag(benchmark::State& state)
 {
     Core::LabelDocument doc = Bench::TextAndBarcode();
-    UI::Controls::SurfaceDrawing::SyncSizes(doc);
+    Core::LabelEditing::SyncStoredSizes(doc, UI::Controls::SurfaceMeasure());
     DesignSurface surface;
     surface.resize(900, 1300);
     surface.SetDocument(&doc);

@@ -79,6 +79,20 @@ void LabelEditing::UpdateGroupBounds(const ObjectList& objects)
     UpdateGroupBounds(Refs(objects));
 }
 
+void LabelEditing::SyncStoredSizes(LabelDocument& document, const IObjectMeasure& measure)
+{
+    for (LabelObject* object : Flatten(document.Objects)) {
+        MeasuredSize size{object->Width, object->Height};
+        if (const auto* text = ObjectAs<TextObject>(object))
+            size = measure.MeasureText(*text, document);
+        else if (const auto* barcode = ObjectAs<BarcodeObject>(object))
+            size = measure.MeasureBarcode(*barcode, document);
+        object->Width = size.Width;
+        object->Height = size.Height;
+    }
+    UpdateGroupBounds(document.Objects);
+}
+
 bool LabelEditing::Align(const ObjectRefs& objects, AlignMode mode)
 {
     if (objects.size() < 2 || !objects.front()) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/editing/ObjectMeasure.h"
 #include "core/model/EnumNames.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/LabelLayout.h"
@@ -25,6 +26,8 @@ public:
     // Innermost groups first; a group without children keeps its box.
     static void UpdateGroupBounds(const ObjectRefs& objects);
     static void UpdateGroupBounds(const ObjectList& objects);
+    // Stores the measured size of every text and barcode, then the boxes of the groups.
+    static void SyncStoredSizes(LabelDocument& document, const IObjectMeasure& measure);
 
     // The first object is the reference and never moves; locked objects don't either.
     static bool Align(const ObjectRefs& objects, AlignMode mode);

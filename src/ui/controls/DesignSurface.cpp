@@ -35,7 +35,6 @@ void DesignSurface::SetDocument(LabelDocument* document)
     angleReadout_.reset();
     guideX_.reset();
     guideY_.reset();
-    if (document_) SurfaceDrawing::SyncSizes(*document_);
     fitPending_ = true;
     emit SelectionChanged();
     update();
@@ -129,7 +128,6 @@ void DesignSurface::Select(std::vector<LabelObject*> objects)
 
 void DesignSurface::Refresh()
 {
-    if (document_) SurfaceDrawing::SyncSizes(*document_);
     ForgetMissingObjects();
     update();
 }

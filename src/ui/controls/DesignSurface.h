@@ -80,7 +80,7 @@ public:
 
     const std::vector<Core::LabelObject*>& Selection() const { return selection_; }
     void Select(std::vector<Core::LabelObject*> objects);
-    // Measures the document again and redraws; for changes made elsewhere.
+    // Redraws after changes made elsewhere; the sizes stored are the host's.
     void Refresh();
     void FitToView();
     // Pixels kept free at each side by a fit, for buttons that float over the surface's edges.

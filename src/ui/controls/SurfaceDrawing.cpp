@@ -508,20 +508,6 @@ Measured SurfaceDrawing::MeasureText(const TextObject& text, const LabelDocument
     return {size.Width, size.Height};
 }
 
-void SurfaceDrawing::SyncSizes(LabelDocument& document)
-{
-    for (LabelObject* object : SurfaceGeometry::Flatten(document.Objects)) {
-        Measured size{object->Width, object->Height};
-        if (const auto* text = ObjectAs<TextObject>(object))
-            size = MeasureText(*text, document);
-        else if (const auto* barcode = ObjectAs<BarcodeObject>(object))
-            size = MeasureBarcode(*barcode, document);
-        object->Width = size.first;
-        object->Height = size.second;
-    }
-    LabelEditing::UpdateGroupBounds(document.Objects);
-}
-
 // --- barcodes ---------------------------------------------------------------------------------
 
 namespace {

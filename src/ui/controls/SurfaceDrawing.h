@@ -71,8 +71,6 @@ public:
     // The renderer's measure of the previewed value (Rendering::TextMeasure), whatever the screen.
     static Measured MeasureText(const Core::TextObject& text, const Core::LabelDocument& document);
     static Measured MeasureBarcode(const Core::BarcodeObject& barcode, const Core::LabelDocument& document);
-    // Stores the measured size of every text and barcode, then the boxes of the groups.
-    static void SyncSizes(Core::LabelDocument& document);
 
     // Screen text of chips, badges and rulers in the interface face; size in pixels, drawn by its top-left corner.
     static double InterfaceTextWidth(const QString& text, double size);

@@ -1,3 +1,4 @@
+#include "core/editing/LabelEditing.h"
 #include "core/editing/StandardLabels.h"
 #include "core/model/TlabSerializer.h"
 #include "core/model/Units.h"
@@ -6,6 +7,7 @@
 #include "support/TestPaths.h"
 #include "ui/controls/SurfaceDrawing.h"
 #include "ui/controls/SurfaceGeometry.h"
+#include "ui/controls/SurfaceMeasure.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +42,7 @@ std::vector<std::pair<QString, LabelDocument>> Labels()
             if (result.IsValid()) labels.emplace_back(name, *result.Document);
         }
     }
-    for (auto& label : labels) SurfaceDrawing::SyncSizes(label.second);
+    for (auto& label : labels) LabelEditing::SyncStoredSizes(label.second, SurfaceMeasure());
     return labels;
 }
 
@@ -91,7 +93,7 @@ TEST(StoredTextSizes, ALabelOpenedAndSavedWithoutAnEditKeepsItsBytes)
     for (auto& [id, document] : Labels()) {
         const QByteArray saved = TlabSerializer::Serialize(document);
         LabelDocument opened = TlabSerializer::Deserialize(saved);
-        SurfaceDrawing::SyncSizes(opened);
+        LabelEditing::SyncStoredSizes(opened, SurfaceMeasure());
         EXPECT_EQ(TlabSerializer::Serialize(opened), saved) << id.toStdString();
     }
 }

@@ -1,5 +1,6 @@
 #include "app/localization/Texts.h"
 #include "core/barcodes/SymbologyInfo.h"
+#include "core/editing/LabelEditing.h"
 #include "import/LabelImporter.h"
 #include "support/PictureChecks.h"
 #include "support/ReaderFormats.h"
@@ -7,6 +8,7 @@
 #include "ui/controls/PrintPreview.h"
 #include "ui/controls/SurfaceDrawing.h"
 #include "ui/controls/SurfaceGeometry.h"
+#include "ui/controls/SurfaceMeasure.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -101,7 +103,7 @@ struct SampleLabel {
         Add<RectangleObject>(group->Children, 74000, 42000, 3000, 3000);
         o.emplace_back(std::move(group));
         // Measured first so the inverse area can cover the second text exactly.
-        SurfaceDrawing::SyncSizes(Document);
+        LabelEditing::SyncStoredSizes(Document, SurfaceMeasure());
         auto* inverse = Add<InverseObject>(o, Inverted->X, Inverted->Y, Inverted->Width, Inverted->Height);
         inverse->Name = QStringLiteral("inverse");
     }
@@ -249,6 +251,7 @@ TEST(SurfacePictures, BarcodesOnTheSurfaceReadBack)
         barcode->Symbology = c.symbology;
         barcode->XDimension = c.module;
         barcode->Source = ValueSource::Fixed(info.Sample);
+        LabelEditing::SyncStoredSizes(document, SurfaceMeasure());
         DesignSurface surface;
         surface.resize(900, 700);
         surface.show();
@@ -439,6 +442,7 @@ TEST(SurfacePictures, ALabelWithoutAUsableResolutionStillDraws)
     image->ResourceId = picture.Id;
     image->ResizeMode = ImageResizeMode::KeepOriginal;
     document.Resources.push_back(picture);
+    LabelEditing::SyncStoredSizes(document, SurfaceMeasure());
     DesignSurface surface;
     surface.resize(400, 300);
     surface.show();

@@ -5,6 +5,7 @@
 #include "core/model/EnumNames.h"
 #include "support/Looks.h"
 #include "support/PictureChecks.h"
+#include "ui/controls/SurfaceMeasure.h"
 #include "ui/styles/AppStyle.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
@@ -241,6 +242,8 @@ public:
                 parts.CodePanel = std::move(bridge);
             }
             if (!parts.Skins) parts.Skins = std::make_unique<AppliedSkins>();
+            // As the program's router: the label stores the sizes the surface draws.
+            if (!parts.Measure) parts.Measure = std::make_shared<TarelBarcode::UI::Controls::SurfaceMeasure>();
             if (!parts.LoadHistory) parts.LoadHistory = [this] { return history; };
             main = std::make_unique<TarelBarcode::UI::ViewModels::MainViewModel>(settingsStore, std::move(parts));
             panels.Printing = &main->Printing();

@@ -1,6 +1,7 @@
 #include "ui/viewmodels/import/ImportViewModel.h"
 
 #include "app/localization/Texts.h"
+#include "core/editing/LabelEditing.h"
 #include "import/LabelImporter.h"
 
 #include <QStringDecoder>
@@ -163,7 +164,7 @@ void ImportViewModel::Refresh()
             SetStatus(Describe(*error));
             return;
         }
-        if (parts_.SyncSizes) parts_.SyncSizes(*document);
+        if (parts_.Measure) Core::LabelEditing::SyncStoredSizes(*document, *parts_.Measure);
         Core::PrintJobSettings job;
         job.Quantity = 1;
         job.Dpi = Dpi();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/editing/ObjectMeasure.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
 #include "import/ImportNote.h"
@@ -23,8 +24,9 @@ namespace TarelBarcode::UI::ViewModels {
 
 // What the import dialog needs from outside; every member has a default.
 struct ImportServices {
-    // Measures texts and barcodes of a new valid result before it is shown (the design surface's).
-    std::function<void(Core::LabelDocument&)> SyncSizes;
+    // Gives the texts and barcodes of a new valid result their sizes before it is shown; none: the
+    // importer's sizes stay.
+    std::shared_ptr<const Core::IObjectMeasure> Measure;
     // The import itself; none: the import of printer code.
     std::function<Core::ZplImportResult(const QByteArray&, int32_t, const QString&)> Import;
     std::function<QDateTime()> Now;  // none: the local clock

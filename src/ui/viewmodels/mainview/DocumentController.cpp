@@ -16,17 +16,26 @@ using Core::LabelObject;
 using Core::ObjectRefs;
 using Localization::Texts;
 
-DocumentController::DocumentController(ICodePanel& codePanel, IPropertiesPanel& properties, QObject* parent)
+DocumentController::DocumentController(ICodePanel& codePanel, IPropertiesPanel& properties,
+                                       std::shared_ptr<const Core::IObjectMeasure> measure, QObject* parent)
     : ObservableObject(parent),
       codePanel_(codePanel),
-      properties_(properties)
+      properties_(properties),
+      measure_(std::move(measure))
 {
     history_.Reset(document_);
+}
+
+void DocumentController::SyncSizes()
+{
+    if (measure_) Core::LabelEditing::SyncStoredSizes(document_, *measure_);
 }
 
 void DocumentController::SetDocument(LabelDocument document)
 {
     document_ = std::move(document);
+    // Sizes measured on opening are part of the label as opened, not a change to save.
+    SyncSizes();
     history_.Reset(document_);
     selection_.clear();
     SetIsDirty(false);
@@ -43,6 +52,7 @@ void DocumentController::SetIsDirty(bool dirty)
 
 void DocumentController::AcceptAsBaseline()
 {
+    SyncSizes();
     history_.Reset(document_);
     SetIsDirty(false);
 }
@@ -62,6 +72,8 @@ void DocumentController::SetSelectionText(const QString& text)
 
 void DocumentController::Commit(const std::optional<QString>& key, bool refresh)
 {
+    // The step holds the sizes the change gives, so undo and redo bring back matching ones.
+    SyncSizes();
     if (!history_.Commit(document_, key)) {
         if (refresh) emit SurfaceRefreshRequested();
         return;

@@ -34,7 +34,7 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
       properties_(parts_.Properties ? std::move(parts_.Properties) : QuietPropertiesPanel()),
       skins_(parts_.Skins ? std::move(parts_.Skins) : SettingsSkins(settings.Skin))
 {
-    label_ = std::make_unique<DocumentController>(*codePanel_, *properties_);
+    label_ = std::make_unique<DocumentController>(*codePanel_, *properties_, parts_.Measure);
     editing_ = std::make_unique<EditingViewModel>(*label_, dialogs_);
     viewOptions_ =
         std::make_unique<ViewOptionsViewModel>(*label_, *codePanel_, *properties_, settings_, parts_.SettingsPath);

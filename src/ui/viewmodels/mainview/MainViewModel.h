@@ -64,6 +64,8 @@ struct MainViewModelServices {
     std::optional<bool> IsTablet;  // none: TAREL_TABLET is "1"
     // What the compiles of the screens may use (the renderer made at start-up); none: graphics are left out.
     Core::CompileOptions Compile;
+    // How texts and barcodes measure, for the sizes the label stores; none: the stored sizes stay.
+    std::shared_ptr<const Core::IObjectMeasure> Measure;
     std::optional<QString> SecretsPath;  // none: the secret store's default file
     // Sessions on the global-counter store; none: ODBC to the stored server.
     std::function<std::unique_ptr<Data::GlobalCounterSession>(const Core::DataConnection&,
@@ -130,6 +132,8 @@ public:
     // ---- The parts of the main window, each with its own properties and commands
     DocumentController& Controller() { return *label_; }
     const DocumentController& Controller() const { return *label_; }
+    // The measure the label's stored sizes come from, for the screens that make labels.
+    const std::shared_ptr<const Core::IObjectMeasure>& Measure() const { return parts_.Measure; }
     EditingViewModel& Editing() { return *editing_; }
     ViewOptionsViewModel& ViewOptions() { return *viewOptions_; }
     VariablesPanelViewModel& VariablesPanel() { return *variablesPanel_; }

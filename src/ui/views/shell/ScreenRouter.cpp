@@ -1,7 +1,7 @@
 #include "ui/views/shell/ScreenRouter.h"
 
 #include "app/services/FilePickers.h"
-#include "ui/controls/SurfaceDrawing.h"
+#include "ui/controls/SurfaceMeasure.h"
 #include "ui/platform/DialogStorageProvider.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/about/UpdateViewModel.h"
@@ -127,6 +127,7 @@ ScreenRouter::ScreenRouter(Services::AppSettings& settings, ViewModels::MainView
         parts.Properties = std::move(properties);
     }
     if (!parts.CheckForUpdate) parts.CheckForUpdate = &ViewModels::UpdateViewModel::QuietOfferAsync;
+    if (!parts.Measure) parts.Measure = std::make_shared<Controls::SurfaceMeasure>();
     model_ = std::make_unique<ViewModels::MainViewModel>(settings, std::move(parts));
     panels_.Printing = &model_->Printing();
     model_->SetDialogs(this);
@@ -337,7 +338,7 @@ QCoro::Task<std::optional<Core::LabelDocument>> ScreenRouter::StandardGalleryAsy
 QCoro::Task<std::optional<Core::LabelDocument>> ScreenRouter::ImportAsync(ViewModels::ImportRequest request)
 {
     ViewModels::ImportServices parts;
-    parts.SyncSizes = &Controls::SurfaceDrawing::SyncSizes;
+    parts.Measure = model_->Measure();
     auto importer = ScreenModel<ViewModels::ImportViewModel>(std::move(request), std::move(parts));
     ScreenRequest screen =
         MakeScreen<ViewModels::ImportViewModel, ImportView, ImportWindow>(importer, importer->Title());

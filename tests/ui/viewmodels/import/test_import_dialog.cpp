@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 
 using namespace TarelBarcode;
@@ -18,6 +19,21 @@ using TarelBarcode::Core::ZplImportResult;
 namespace {
 
 const QByteArray Hello = "^XA^FO50,50^A0N,30,30^FDHello^FS^XZ";
+
+// Texts measure a millimetre a character and 4.321 mm high; counts the texts it measured.
+class CharacterMeasure final : public Core::IObjectMeasure {
+public:
+    Core::MeasuredSize MeasureText(const Core::TextObject& text, const Core::LabelDocument&) const override
+    {
+        ++texts;
+        return {static_cast<int32_t>(text.Source.FixedValue.value_or(QString()).size()) * 1000, 4321};
+    }
+    Core::MeasuredSize MeasureBarcode(const Core::BarcodeObject& barcode, const Core::LabelDocument&) const override
+    {
+        return {barcode.Width, barcode.Height};
+    }
+    mutable int texts = 0;
+};
 
 class ImportDialogTest : public ::testing::Test {
 protected:
@@ -45,9 +61,9 @@ protected:
 
 TEST_F(ImportDialogTest, OpensWithItsPreviewStatusAndResolution)
 {
-    int syncs = 0;
+    const auto measure = std::make_shared<CharacterMeasure>();
     ImportServices parts = Parts();
-    parts.SyncSizes = [&syncs](Core::LabelDocument&) { ++syncs; };
+    parts.Measure = measure;
     ImportViewModel vm(QStringLiteral("etiqueta"), Hello, 300, parts);
     EXPECT_EQ(vm.DpiNames(), (QStringList{"203 dpi", "300 dpi", "600 dpi"}));
     EXPECT_EQ(vm.DpiIndex(), 1);
@@ -62,7 +78,13 @@ TEST_F(ImportDialogTest, OpensWithItsPreviewStatusAndResolution)
     EXPECT_EQ(vm.PreviewJob()->Dpi(), 300);
     EXPECT_EQ(vm.PreviewJob()->Quantity(), 1);
     EXPECT_EQ(vm.PreviewJob()->FixedTime(), QDateTime(QDate(2026, 12, 15), QTime(11, 0)));
-    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(measure->texts, 1);
+    // What the dialog hands over holds the measured size, not the importer's.
+    ASSERT_TRUE(vm.Result() && vm.Result()->Document);
+    ASSERT_EQ(vm.Result()->Document->Objects.size(), 1u);
+    const Core::LabelObject& text = *vm.Result()->Document->Objects.front();
+    EXPECT_EQ(text.Width, 5000);
+    EXPECT_EQ(text.Height, 4321);
     EXPECT_FALSE(vm.HasNotes());
     // 300 dpi: 200 dots wide is 16.7 mm (12 dots a millimetre); the text ends at 80 dots.
     EXPECT_EQ(vm.Status(), QStringLiteral("Valid code · 1 object · 16.7 × 8.3 mm"));

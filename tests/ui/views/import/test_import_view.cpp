@@ -2,7 +2,7 @@
 #include "app/localization/Texts.h"
 #include "support/Widgets.h"
 #include "ui/controls/PrintPreview.h"
-#include "ui/controls/SurfaceDrawing.h"
+#include "ui/controls/SurfaceMeasure.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/import/ImportView.h"
 
@@ -48,7 +48,7 @@ protected:
     static ImportServices Parts()
     {
         ImportServices parts;
-        parts.SyncSizes = &UI::Controls::SurfaceDrawing::SyncSizes;
+        parts.Measure = std::make_shared<UI::Controls::SurfaceMeasure>();
         parts.Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); };
         return parts;
     }

@@ -4,6 +4,7 @@
 #include "core/model/Units.h"
 #include "support/Widgets.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/controls/SurfaceDrawing.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -114,6 +116,53 @@ TEST_F(MainViewSurface, TheInlineEditorAppliesOrDropsTheTypedText)
     Editor().setText(QStringLiteral("x<NUL>y"));
     view->EndInlineEdit(true);
     EXPECT_EQ(Text().Source.FixedValue.value_or(QString()), QStringLiteral("x<NUL>y"));
+}
+
+// The sizes a text is drawn at are stored with the change that gives them: the label as opened
+// is its baseline, and an edit of the value is one step whose undo and redo bring back the value
+// with its size, leaving nothing unrecorded behind.
+TEST_F(MainViewSurface, ATextsStoredSizeGoesWithTheChangeThatGivesIt)
+{
+    auto& label = vm().Controller();
+    const auto drawnSize = [&] {
+        const auto size = TarelBarcode::UI::Controls::SurfaceDrawing::MeasureText(Text(), label.Document());
+        return std::pair{Text().Width, Text().Height} == size;
+    };
+    // A commit of nothing records nothing: the surface left no size of its own in the label.
+    const auto nothingUnrecorded = [&] {
+        const int32_t undo = label.History().UndoCount(), redo = label.History().RedoCount();
+        const bool dirty = label.IsDirty();
+        label.Commit();
+        return label.History().UndoCount() == undo && label.History().RedoCount() == redo && label.IsDirty() == dirty;
+    };
+    EXPECT_TRUE(drawnSize());
+    EXPECT_TRUE(nothingUnrecorded());
+    EXPECT_FALSE(label.IsDirty());
+    const int32_t shortWidth = Text().Width;
+
+    view->BeginInlineEdit(&Text());
+    Editor().setText(QStringLiteral("Hola, mundo"));
+    view->EndInlineEdit(true);
+    Pump();
+    ASSERT_EQ(label.History().UndoCount(), 1);
+    EXPECT_TRUE(drawnSize());
+    const int32_t longWidth = Text().Width;
+    EXPECT_GT(longWidth, shortWidth);
+    EXPECT_TRUE(nothingUnrecorded());
+
+    label.Undo();
+    Pump();
+    EXPECT_EQ(label.History().UndoCount(), 0);
+    EXPECT_EQ(Text().Source.FixedValue.value_or(QString()), QStringLiteral("Hola"));
+    EXPECT_EQ(Text().Width, shortWidth);
+    EXPECT_TRUE(drawnSize());
+    EXPECT_TRUE(nothingUnrecorded());
+
+    label.Redo();
+    Pump();
+    EXPECT_EQ(Text().Source.FixedValue.value_or(QString()), QStringLiteral("Hola, mundo"));
+    EXPECT_EQ(Text().Width, longWidth);
+    EXPECT_TRUE(nothingUnrecorded());
 }
 
 // The unit menu offers millimetres, centimetres and inches, marks the unit in use (none for
