@@ -83,6 +83,19 @@ QColor MutedInk(const SkinPalette& p)
     return ReadableInk(p, p.Muted);
 }
 
+// The focus ring: the accent, moved toward the ink until it stands out (3:1) from every
+// background a focused control sits on.
+QColor FocusInk(const SkinPalette& p)
+{
+    for (int step = 0; step <= 10; ++step) {
+        const QColor ink = Skins::Mix(p.Accent, p.Ink, step / 10.0);
+        const bool seen = std::ranges::all_of(std::array{p.Window, p.Panel, p.Ribbon, p.Surface},
+                                              [&ink](const QColor& back) { return ContrastRatio(ink, back) >= 3.0; });
+        if (seen) return ink;
+    }
+    return p.Ink;
+}
+
 QColor SelectedFill(const SkinPalette& p)
 {
     return Skins::Mix(p.Accent, p.Window, 0.7);
@@ -214,6 +227,7 @@ std::vector<SkinResource> Skins::Resources(const SkinPalette& p)
         {QStringLiteral("TarelErrorInk"), ErrorInk(p)},
         {QStringLiteral("TarelWarningInk"), WarningInk(p)},
         {QStringLiteral("TarelGoldInk"), GoldInk(p)},
+        {QStringLiteral("TarelFocusBrush"), FocusInk(p)},
     };
 }
 

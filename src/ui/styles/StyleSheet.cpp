@@ -131,6 +131,18 @@ QLabel[class~="warningItem"][class~="Warning"] { background: #FFF3DD; }
 QLabel[class~="warningItem"][class~="Error"] { background: #FDECEC; }
 )qss";
 
+// The keyboard's place on a control the style sheet draws itself: a ring in the focus colour. It
+// comes after every other rule of a sheet and outranks a class's state, so a checked, hovered or
+// accent button shows it too; Fusion's own focus frame is too faint on most skins.
+constexpr QStringView kFocusTemplate = uR"qss(
+QToolButton:focus:enabled, QPushButton:focus:enabled { border: 2px solid @TarelFocusBrush; border-radius: 4px; }
+QPushButton[class~="accent"]:focus:enabled, QToolButton[class~="lang"]:checked:focus:enabled {
+    border: 2px solid @TarelOnAccentBrush;
+}
+QTabWidget[class~="ribbon"] > QTabBar::tab:selected:focus { border: 2px solid @TarelFocusBrush; }
+QPlainTextEdit[class~="code"]:focus { border: 2px solid @TarelCodeInkBrush; }
+)qss";
+
 // Fingers need larger targets: taller fields and buttons, wider scroll bars, larger boxes.
 constexpr QStringView kTouchTemplate = uR"qss(
 QPushButton, QComboBox, QLineEdit, QAbstractSpinBox { min-height: 34px; }
@@ -164,9 +176,14 @@ QStringView TouchStyleSheetTemplate()
     return kTouchTemplate;
 }
 
+QStringView FocusStyleSheetTemplate()
+{
+    return kFocusTemplate;
+}
+
 QString RenderStyleSheet(const QHash<QString, QColor>& resources)
 {
-    return RenderStyleSheet(resources, kTemplate);
+    return RenderStyleSheet(resources, kTemplate) + RenderStyleSheet(resources, kFocusTemplate);
 }
 
 QString RenderStyleSheet(const QHash<QString, QColor>& resources, QStringView sheetTemplate)

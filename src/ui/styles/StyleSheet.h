@@ -9,7 +9,7 @@ class QWidget;
 
 namespace TarelBarcode::UI::Styles {
 
-// The application style sheet with every "@Key" replaced by that resource's colour ("@Key/45"
+// The application style sheet, its focus rings last, with every "@Key" replaced by that resource's colour ("@Key/45"
 // gives the colour at 45 % opacity). A key the resources lack stays as written.
 QString RenderStyleSheet(const QHash<QString, QColor>& resources);
 // The same for a sheet of a view's own.
@@ -18,6 +18,9 @@ QString RenderStyleSheet(const QHash<QString, QColor>& resources, QStringView sh
 QStringView StyleSheetTemplate();
 // The touch sheet that tablets add after the application's sheet.
 QStringView TouchStyleSheetTemplate();
+// The focus rings that end the application's sheet and every sheet of a view's own (which would
+// otherwise win over them).
+QStringView FocusStyleSheetTemplate();
 
 // Style classes are the space-separated dynamic property "class", matched as [class~="name"].
 // Changing them re-polishes the widget so the sheet's rules follow at once.

@@ -161,7 +161,8 @@ void LocalStyle(QWidget* widget, QString sheet)
         QHash<QString, QColor> resources;
         for (const auto& resource : Styles::Skins::Resources(Styles::Skins::CurrentPalette()))
             resources.insert(resource.Key, resource.Value);
-        widget->setStyleSheet(Styles::RenderStyleSheet(resources, sheet));
+        widget->setStyleSheet(
+            Styles::RenderStyleSheet(resources, sheet + Styles::FocusStyleSheetTemplate().toString()));
     };
     apply();
     QObject::connect(&Styles::Skins::Notifier(), &Styles::Skins::Changed, widget, apply);
