@@ -55,6 +55,7 @@ DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : ca
     barLayout->addWidget(caption, 1);
     root->addWidget(bar);
     root->addWidget(content, 1);
+    ButtonMnemonics::Keep(content);
 
     if (card) {
         auto* shadow = new QGraphicsDropShadowEffect(this);

@@ -33,8 +33,8 @@ int StandingOut(QWidget& control)
 
 QString Describe(const QWidget& control)
 {
-    return QString::fromLatin1(control.metaObject()->className()) + QLatin1Char(' ') + control.objectName() + QLatin1Char(' ')
-        + control.property("class").toString();
+    return QString::fromLatin1(control.metaObject()->className()) + QLatin1Char(' ') + control.objectName()
+        + QLatin1Char(' ') + control.property("class").toString();
 }
 
 // Tab from the start around the window until the focus comes back (or 80 presses); each control
