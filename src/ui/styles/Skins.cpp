@@ -1,5 +1,6 @@
 #include "ui/styles/Skins.h"
 
+#include "ui/styles/FocusRing.h"
 #include "ui/styles/StyleSheet.h"
 
 #include <QApplication>
@@ -281,7 +282,10 @@ void Skins::Apply(AppSkin skin)
     state.Variant = palette.IsDark ? ThemeVariant::Dark : ThemeVariant::Light;
 
     QGuiApplication::setPalette(ToQPalette(palette));
-    if (auto* widgets = qobject_cast<QApplication*>(app)) widgets->setStyleSheet(ApplicationSheet(state));
+    if (auto* widgets = qobject_cast<QApplication*>(app)) {
+        widgets->setStyleSheet(ApplicationSheet(state));
+        FocusRing::Follow();
+    }
     emit Notifier().Changed();
 }
 

@@ -131,15 +131,9 @@ QLabel[class~="warningItem"][class~="Warning"] { background: #FFF3DD; }
 QLabel[class~="warningItem"][class~="Error"] { background: #FDECEC; }
 )qss";
 
-// The keyboard's place on a control the style sheet draws itself: a ring in the focus colour. It
-// comes after every other rule of a sheet and outranks a class's state, so a checked, hovered or
-// accent button shows it too; Fusion's own focus frame is too faint on most skins.
+// The keyboard's place on a control the style sheet draws without Fusion's frame, where no ring
+// of its own (FocusRing) is drawn over it. It comes after every other rule of a sheet.
 constexpr QStringView kFocusTemplate = uR"qss(
-QToolButton:focus:enabled, QPushButton:focus:enabled { border: 2px solid @TarelFocusBrush; border-radius: 4px; }
-QPushButton[class~="accent"]:focus:enabled, QToolButton[class~="lang"]:checked:focus:enabled {
-    border: 2px solid @TarelOnAccentBrush;
-}
-QTabWidget[class~="ribbon"] > QTabBar::tab:selected:focus { border: 2px solid @TarelFocusBrush; }
 QPlainTextEdit[class~="code"]:focus { border: 2px solid @TarelCodeInkBrush; }
 )qss";
 

@@ -32,6 +32,7 @@ DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : ca
     QVBoxLayout* root = Form::Column(this);
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("DialogTitleBar"));
+    bar->setProperty("darkBar", true);
     bar->setFixedHeight(48);
     Styles::SetStyleClasses(bar, QStringLiteral("dialogBar") + shape);
     auto* barLayout = new QHBoxLayout(bar);

@@ -2,9 +2,11 @@
 
 #include "support/Widgets.h"
 #include "ui/styles/Skins.h"
+#include "ui/styles/StyleSheet.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <set>
 
@@ -77,6 +79,39 @@ TEST_F(FocusRings, EveryControlTabReachesInTheWindowShowsItHasTheKeys)
         const QStringList unseen = WalkWithTab(*code, &reached);
         EXPECT_GE(reached, 20);
         EXPECT_TRUE(unseen.isEmpty()) << unseen.join(QLatin1Char('\n')).toStdString();
+    }
+    Skins::Apply(AppSkin::TarelLight);
+}
+
+// Pictures of the window with the keys on a tool button of the code panel, of the status bar and
+// of the ribbon, in a light and a dark skin; kept under xvfb-run.
+TEST_F(FocusRings, PicturesOfFocusedButtons)
+{
+    const auto folder = TarelBarcode::Testing::PictureFolder();
+    if (!folder) GTEST_SKIP() << "pictures are taken by the run under xvfb-run";
+    vm().Controller().SetDocument(SampleLabel());
+    ASSERT_TRUE(ShowActive());
+    for (const AppSkin skin : {AppSkin::TarelLight, AppSkin::TarelNight}) {
+        Skins::Apply(skin);
+        Pump();
+        for (const char* name : {"Copy", "StatusZoomIn", "CmdUndo"}) {
+            auto* button = Find<QWidget>(QString::fromLatin1(name));
+            if (!button) {
+                // The ribbon's buttons are named after their commands' keys where they have no name.
+                for (auto* b : view->findChildren<QToolButton*>())
+                    if (b->isVisible() && TarelBarcode::UI::Styles::HasStyleClass(b, QStringLiteral("ribbon"))) {
+                        button = b;
+                        break;
+                    }
+            }
+            ASSERT_TRUE(button) << name;
+            button->setFocus(Qt::TabFocusReason);
+            Pump();
+            TarelBarcode::Testing::SaveChecked(view->grab().toImage(),
+                                               *folder + QStringLiteral("/focus-%1-%2.png")
+                                                             .arg(QString::fromLatin1(name),
+                                                                  TarelBarcode::Core::EnumName(skin)));
+        }
     }
     Skins::Apply(AppSkin::TarelLight);
 }
