@@ -98,9 +98,9 @@ TEST_F(DialogMnemonics, EveryButtonHasAnAltKeyOfItsOwnInBothLanguages)
                 const QKeySequence key = AltKey(*button);
                 EXPECT_FALSE(key.isEmpty()) << button->objectName().toStdString() << " \"" << text.toStdString() << '"';
                 if (key.isEmpty()) continue;
-                EXPECT_FALSE(seen.contains(key)) << key.toString().toStdString() << " is both \""
-                                                 << seen.value(key).toStdString() << "\" and \"" << text.toStdString()
-                                                 << '"';
+                EXPECT_FALSE(seen.contains(key))
+                    << key.toString().toStdString() << " is both \"" << seen.value(key).toStdString() << "\" and \""
+                    << text.toStdString() << '"';
                 seen.insert(key, text);
             }
             EXPECT_GE(seen.size(), 2);

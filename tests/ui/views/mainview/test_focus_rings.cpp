@@ -94,12 +94,13 @@ TEST_F(FocusRings, PicturesOfFocusedButtons)
     for (const AppSkin skin : {AppSkin::TarelLight, AppSkin::TarelNight}) {
         Skins::Apply(skin);
         Pump();
-        for (const char* name : {"Copy", "StatusZoomIn", "CmdUndo"}) {
+        for (const char* name : {"Copy", "StatusZoomIn", "Ribbon"}) {
             auto* button = Find<QWidget>(QString::fromLatin1(name));
             if (!button) {
-                // The ribbon's buttons are named after their commands' keys where they have no name.
-                for (auto* b : view->findChildren<QToolButton*>())
-                    if (b->isVisible() && TarelBarcode::UI::Styles::HasStyleClass(b, QStringLiteral("ribbon"))) {
+                // The first of the ribbon's buttons that can be pressed.
+                for (auto* b : Find<QWidget>(QStringLiteral("RibbonPage"))->findChildren<QToolButton*>())
+                    if (b->isVisible() && b->isEnabled()
+                        && TarelBarcode::UI::Styles::HasStyleClass(b, QStringLiteral("ribbon"))) {
                         button = b;
                         break;
                     }
@@ -107,10 +108,11 @@ TEST_F(FocusRings, PicturesOfFocusedButtons)
             ASSERT_TRUE(button) << name;
             button->setFocus(Qt::TabFocusReason);
             Pump();
-            TarelBarcode::Testing::SaveChecked(view->grab().toImage(),
-                                               *folder + QStringLiteral("/focus-%1-%2.png")
-                                                             .arg(QString::fromLatin1(name),
-                                                                  TarelBarcode::Core::EnumName(skin)));
+            TarelBarcode::Testing::SaveChecked(
+                view->grab().toImage(),
+                *folder
+                    + QStringLiteral("/focus-%1-%2.png")
+                          .arg(QString::fromLatin1(name), TarelBarcode::Core::EnumName(skin)));
         }
     }
     Skins::Apply(AppSkin::TarelLight);

@@ -247,7 +247,8 @@ TEST_P(HostTest, AMissingDatabasePasswordIsAskedForWithThePrompt)
             EXPECT_EQ(box->echoMode(), QLineEdit::Password);
             QPushButton* cancel = nullptr;
             for (auto* button : card->parentWidget()->findChildren<QPushButton*>())
-                if (QString(button->text()).remove(QLatin1Char('&')) == Texts::Current()[QStringLiteral("Cancel")]) cancel = button;
+                if (QString(button->text()).remove(QLatin1Char('&')) == Texts::Current()[QStringLiteral("Cancel")])
+                    cancel = button;
             ASSERT_NE(cancel, nullptr);
             cancel->click();
             EXPECT_TRUE(QTest::qWaitFor([&] { return !card || !card->isVisible(); }, 3000));
@@ -347,7 +348,8 @@ TEST_P(HostTest, TheDataWizardBrowsesWithTheProgramsDataFileTypes)
     ASSERT_NE(wizard, nullptr);
     QPushButton* browse = nullptr;
     for (QPushButton* button : wizard->findChildren<QPushButton*>())
-        if (QString(button->text()).remove(QLatin1Char('&')) == Texts::Current()[QStringLiteral("DataBrowse")]) browse = button;
+        if (QString(button->text()).remove(QLatin1Char('&')) == Texts::Current()[QStringLiteral("DataBrowse")])
+            browse = button;
     ASSERT_NE(browse, nullptr);
     browse->click();
     QFileDialog* picker = nullptr;
