@@ -105,8 +105,14 @@ bool ButtonMnemonics::eventFilter(QObject* watched, QEvent* event)
 void ButtonMnemonics::Assign(QWidget* view)
 {
     QList<QPushButton*> buttons = view->findChildren<QPushButton*>();
-    std::stable_partition(buttons.begin(), buttons.end(),
-                          [](const QPushButton* b) { return Styles::HasStyleClass(b, QStringLiteral("accent")); });
+    // The primary button first, then Cancel, so that both keep their first letters.
+    std::stable_sort(buttons.begin(), buttons.end(), [](const QPushButton* a, const QPushButton* b) {
+        auto rank = [](const QPushButton* button) {
+            if (Styles::HasStyleClass(button, QStringLiteral("accent"))) return 0;
+            return button->objectName() == QStringLiteral("CancelButton") ? 1 : 2;
+        };
+        return rank(a) < rank(b);
+    });
     QSet<QChar> used;
     for (QPushButton* button : std::as_const(buttons)) {
         // The text as the screen set it: the one marked here last time loses its marker.

@@ -35,7 +35,7 @@ private:
 };
 
 // Gives each push button of a screen an Alt key of its own, in the language of the moment: the
-// primary (accent) button first, then the others in the order they were made, each the first
+// primary (accent) button first, then Cancel, then the others in the order they were made, each the first
 // letter of a word where that is still free, else another free letter. Again whenever the view
 // is shown and after every language switch, once the buttons carry their new texts.
 class ButtonMnemonics : public QObject {
