@@ -137,18 +137,21 @@ void FocusRing::paintEvent(QPaintEvent*)
     if (!target_) return;
     QColor ring = Skins::Resource(QStringLiteral("TarelFocusBrush"));
     const auto* button = qobject_cast<const QAbstractButton*>(target_);
-    // On an accent fill (the primary button, the chosen language) the accent's own text colour.
+    // On an accent fill (the primary button, the chosen language) the accent's own text colour,
+    // inside the fill so that the fill shows around it on a dark skin too.
+    qreal inset = 1;
     if (HasStyleClass(target_, QStringLiteral("accent"))
-        || (button && button->isChecked() && HasStyleClass(target_, QStringLiteral("lang"))))
+        || (button && button->isChecked() && HasStyleClass(target_, QStringLiteral("lang")))) {
         ring = Skins::Resource(QStringLiteral("TarelOnAccentBrush"));
-    else if (OnDarkBar(target_) && !Skins::CurrentPalette().IsDark)
+        inset = 3;
+    } else if (OnDarkBar(target_) && !Skins::CurrentPalette().IsDark)
         ring = QColor(255, 255, 255);
     if (!ring.isValid()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(ring, 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 4, 4);
 }
 
 }  // namespace TarelBarcode::UI::Styles

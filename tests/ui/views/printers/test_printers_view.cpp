@@ -452,6 +452,11 @@ TEST_F(PrintersScreenshots, EachConnectionKindAndTheEmptyList)
         vm->RefreshPorts();
         Shoot(window, QStringLiteral("serial"));
         vm->SetSelectedItem(vm->Items().at(0));
+        // The ring on the primary button, as Tab leaves it there.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        Child<QPushButton>(window.View(), "SaveButton")->setFocus(Qt::TabFocusReason);
+        Shoot(window, QStringLiteral("save-focused"));
         vm->SetName(QString());
         vm->Save();
         Shoot(window, QStringLiteral("error"));
