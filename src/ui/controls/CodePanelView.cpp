@@ -168,6 +168,8 @@ CodePanelView::CodePanelView(QWidget* parent) : QWidget(parent)
     Translate(noWarnings_, "NoWarnings", [](QWidget* w, const QString& t) { static_cast<QLabel*>(w)->setText(t); });
     auto* scroll = new QScrollArea;
     warningsScroll_ = scroll;
+    // A holder of controls, not one itself: Tab goes to what it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

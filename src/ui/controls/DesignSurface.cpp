@@ -4,6 +4,9 @@
 #include "ui/controls/SurfaceOverlays.h"
 #include "ui/controls/SurfacePalette.h"
 
+#include "ui/styles/Skins.h"
+
+#include <QFocusEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -218,6 +221,32 @@ void DesignSurface::paintEvent(QPaintEvent*)
     overlays.DrawSelection(painter);
     painter.restore();
     overlays.DrawRulers(painter);
+    if (keyboardFocus_ && hasFocus()) {
+        // The skin's focus colour, unless the surface's own light or dark colours swallow it.
+        QColor ring = Styles::Skins::Resource(QStringLiteral("TarelFocusBrush"));
+        if (!ring.isValid() || Styles::ContrastRatio(ring, palette.Ruler) < 3.0
+            || Styles::ContrastRatio(ring, palette.Canvas) < 3.0)
+            ring = palette.RulerInk;
+        painter.setPen(QPen(ring, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+}
+
+void DesignSurface::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus_ =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void DesignSurface::focusOutEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 }  // namespace TarelBarcode::UI::Controls

@@ -150,6 +150,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct StartPosition {
@@ -222,6 +224,8 @@ private:
 
     std::vector<Touch> touches_;
     QTimer* longPressTimer_ = nullptr;
+    // The focus came by the keyboard: a ring shows it, a click does not.
+    bool keyboardFocus_ = false;
     QPointF longPressStart_;
     double pinchStartDistance_ = 1;
     double pinchStartZoom_ = 1;

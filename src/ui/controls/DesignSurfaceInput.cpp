@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace TarelBarcode::UI::Controls {
 
@@ -87,6 +88,7 @@ void DesignSurface::OnMouse(QMouseEvent* event, int32_t clickCount)
 void DesignSurface::mousePressEvent(QMouseEvent* event)
 {
     if (FromTouch(event)) return event->ignore();
+    if (std::exchange(keyboardFocus_, false)) update();
     OnMouse(event, 1);
 }
 

@@ -1,5 +1,8 @@
 #include "ui/styles/AppStyle.h"
 
+#include "ui/styles/Skins.h"
+
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -11,6 +14,25 @@ namespace {
 class AppStyle : public QProxyStyle {
 public:
     AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        // Fusion's focus on a list or a slider is a faint line of the accent; the skin's focus
+        // ring reads on every skin, as on the buttons.
+        const bool ringed = control == CC_ComboBox || control == CC_Slider;
+        if (!ringed || !option || !option->state.testFlag(State_HasFocus) || !option->state.testFlag(State_Enabled))
+            return;
+        const QColor ring = Skins::Resource(QStringLiteral("TarelFocusBrush"));
+        if (!ring.isValid()) return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(ring, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option->rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override

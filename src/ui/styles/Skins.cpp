@@ -1,5 +1,6 @@
 #include "ui/styles/Skins.h"
 
+#include "ui/styles/FocusRing.h"
 #include "ui/styles/StyleSheet.h"
 
 #include <QApplication>
@@ -81,6 +82,19 @@ QColor GoodInk(const SkinPalette& p)
 QColor MutedInk(const SkinPalette& p)
 {
     return ReadableInk(p, p.Muted);
+}
+
+// The focus ring: the accent, moved toward the ink until it stands out (3:1) from every
+// background a focused control sits on.
+QColor FocusInk(const SkinPalette& p)
+{
+    for (int step = 0; step <= 10; ++step) {
+        const QColor ink = Skins::Mix(p.Accent, p.Ink, step / 10.0);
+        const bool seen = std::ranges::all_of(std::array{p.Window, p.Panel, p.Ribbon, p.Surface},
+                                              [&ink](const QColor& back) { return ContrastRatio(ink, back) >= 3.0; });
+        if (seen) return ink;
+    }
+    return p.Ink;
 }
 
 QColor SelectedFill(const SkinPalette& p)
@@ -214,6 +228,7 @@ std::vector<SkinResource> Skins::Resources(const SkinPalette& p)
         {QStringLiteral("TarelErrorInk"), ErrorInk(p)},
         {QStringLiteral("TarelWarningInk"), WarningInk(p)},
         {QStringLiteral("TarelGoldInk"), GoldInk(p)},
+        {QStringLiteral("TarelFocusBrush"), FocusInk(p)},
     };
 }
 
@@ -267,7 +282,10 @@ void Skins::Apply(AppSkin skin)
     state.Variant = palette.IsDark ? ThemeVariant::Dark : ThemeVariant::Light;
 
     QGuiApplication::setPalette(ToQPalette(palette));
-    if (auto* widgets = qobject_cast<QApplication*>(app)) widgets->setStyleSheet(ApplicationSheet(state));
+    if (auto* widgets = qobject_cast<QApplication*>(app)) {
+        widgets->setStyleSheet(ApplicationSheet(state));
+        FocusRing::Follow();
+    }
     emit Notifier().Changed();
 }
 

@@ -131,6 +131,12 @@ QLabel[class~="warningItem"][class~="Warning"] { background: #FFF3DD; }
 QLabel[class~="warningItem"][class~="Error"] { background: #FDECEC; }
 )qss";
 
+// The keyboard's place on a control the style sheet draws without Fusion's frame, where no ring
+// of its own (FocusRing) is drawn over it. It comes after every other rule of a sheet.
+constexpr QStringView kFocusTemplate = uR"qss(
+QPlainTextEdit[class~="code"]:focus { border: 2px solid @TarelCodeInkBrush; }
+)qss";
+
 // Fingers need larger targets: taller fields and buttons, wider scroll bars, larger boxes. The
 // sizes are those of StyleSheet.h's Touch constants. A view's own sheet gets this one after it.
 constexpr QStringView kTouchTemplate = uR"qss(
@@ -167,9 +173,14 @@ QStringView TouchStyleSheetTemplate()
     return kTouchTemplate;
 }
 
+QStringView FocusStyleSheetTemplate()
+{
+    return kFocusTemplate;
+}
+
 QString RenderStyleSheet(const QHash<QString, QColor>& resources)
 {
-    return RenderStyleSheet(resources, kTemplate);
+    return RenderStyleSheet(resources, kTemplate) + RenderStyleSheet(resources, kFocusTemplate);
 }
 
 QString RenderStyleSheet(const QHash<QString, QColor>& resources, QStringView sheetTemplate)

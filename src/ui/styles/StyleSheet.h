@@ -9,7 +9,7 @@ class QWidget;
 
 namespace TarelBarcode::UI::Styles {
 
-// The application style sheet with every "@Key" replaced by that resource's colour ("@Key/45"
+// The application style sheet, its focus rings last, with every "@Key" replaced by that resource's colour ("@Key/45"
 // gives the colour at 45 % opacity). A key the resources lack stays as written.
 QString RenderStyleSheet(const QHash<QString, QColor>& resources);
 // The same for a sheet of a view's own.
@@ -23,6 +23,9 @@ inline constexpr int TouchHeight = 34;  // every control a finger uses
 inline constexpr int TouchRowHeight = 36;  // a row of a list or table
 inline constexpr int TouchIndicator = 22;  // a check box's or radio button's box, a spin box's arrows
 inline constexpr int TouchScrollBar = 18;
+// The focus rings that end the application's sheet and every sheet of a view's own (which would
+// otherwise win over them).
+QStringView FocusStyleSheetTemplate();
 
 // Style classes are the space-separated dynamic property "class", matched as [class~="name"].
 // Changing them re-polishes the widget so the sheet's rules follow at once.

@@ -272,7 +272,9 @@ QStringList ShownTexts(QWidget* root)
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->isVisible()) continue;
         if (auto* label = qobject_cast<QLabel*>(w)) texts << label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(w)) texts << button->text() << button->toolTip();
+        // A button's Alt-key marker is not read.
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << QString(button->text()).remove(QLatin1Char('&')) << button->toolTip();
     }
     return texts;
 }

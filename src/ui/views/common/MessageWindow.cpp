@@ -37,7 +37,7 @@ MessageWindow::MessageWindow(QWidget* owner) : ScreenWindow(new QWidget, {Assets
     bar_->setSpacing(8);
     bar_->addStretch();
     root->addWidget(bar);
-    // Escape presses the last button, Enter the first, wherever the focus is.
+    // Escape presses the last button, Enter the first, or the button the keys are on.
     ScreenKeys::On(
         &Content(),
         [this] {

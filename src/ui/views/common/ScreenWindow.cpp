@@ -4,11 +4,19 @@
 #include "ui/assets/Icons.h"
 #include "ui/views/common/ViewBindings.h"
 
+#include "ui/styles/StyleSheet.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
+#include <QSet>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace TarelBarcode::UI::Views {
 
@@ -45,8 +53,96 @@ bool ScreenKeys::eventFilter(QObject* watched, QEvent* event)
     if (key == Qt::Key_Escape) action = &escape_;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) action = &enter_;
     if (!action || !*action) return false;
+    // A button the keys are on takes Enter itself: the ring shows which one it presses.
+    if (action == &enter_) {
+        QWidget* focused = QApplication::focusWidget();
+        auto* button = qobject_cast<QAbstractButton*>(focused);
+        if (button && (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))
+            && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
     (*action)();
     return true;
+}
+
+namespace {
+
+const char* const kPlainText = "mnemonicPlain";
+const char* const kMarkedText = "mnemonicMarked";
+
+// A letter an Alt key can name on any keyboard layout.
+bool Eligible(QChar c)
+{
+    return c.unicode() < 128 && c.isLetterOrNumber();
+}
+
+}  // namespace
+
+ButtonMnemonics::ButtonMnemonics(QWidget* view) : QObject(view)
+{
+    setObjectName(QStringLiteral("ButtonMnemonics"));
+    view->installEventFilter(this);
+    // Queued: the buttons take their new texts from the same switch first.
+    connect(
+        &Localization::Texts::Current(), &Localization::Texts::LanguageChanged, this, [view] { Assign(view); },
+        Qt::QueuedConnection);
+}
+
+void ButtonMnemonics::Keep(QWidget* view)
+{
+    if (!view || view->findChild<ButtonMnemonics*>(QStringLiteral("ButtonMnemonics"), Qt::FindDirectChildrenOnly))
+        return;
+    new ButtonMnemonics(view);
+    Assign(view);
+}
+
+bool ButtonMnemonics::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) Assign(static_cast<QWidget*>(watched));
+    return QObject::eventFilter(watched, event);
+}
+
+void ButtonMnemonics::Assign(QWidget* view)
+{
+    QList<QPushButton*> buttons = view->findChildren<QPushButton*>();
+    // The primary button first, then Cancel, so that both keep their first letters.
+    std::stable_sort(buttons.begin(), buttons.end(), [](const QPushButton* a, const QPushButton* b) {
+        auto rank = [](const QPushButton* button) {
+            if (Styles::HasStyleClass(button, QStringLiteral("accent"))) return 0;
+            return button->objectName() == QStringLiteral("CancelButton") ? 1 : 2;
+        };
+        return rank(a) < rank(b);
+    });
+    QSet<QChar> used;
+    for (QPushButton* button : std::as_const(buttons)) {
+        // The text as the screen set it: the one marked here last time loses its marker.
+        const QString current = button->text();
+        const QString plain =
+            current == button->property(kMarkedText).toString() ? button->property(kPlainText).toString() : current;
+        qsizetype chosen = -1;
+        for (int pass = 0; pass < 2 && chosen < 0; ++pass)
+            for (qsizetype i = 0; i < plain.size(); ++i) {
+                const QChar c = plain.at(i);
+                const bool wordStart = i == 0 || !plain.at(i - 1).isLetterOrNumber();
+                if (Eligible(c) && (pass == 1 || wordStart) && !used.contains(c.toLower())
+                    && (i == 0 || plain.at(i - 1) != QLatin1Char('&'))) {
+                    chosen = i;
+                    break;
+                }
+            }
+        if (chosen < 0 || plain.contains(QLatin1Char('&'))) {
+            if (current != plain) button->setText(plain);
+            continue;
+        }
+        used.insert(plain.at(chosen).toLower());
+        QString marked = plain;
+        marked.insert(chosen, QLatin1Char('&'));
+        button->setProperty(kPlainText, plain);
+        button->setProperty(kMarkedText, marked);
+        if (current != marked) button->setText(marked);
+    }
 }
 
 ScreenWindow::ScreenWindow(QWidget* view, const WindowFrame& frame, QWidget* owner) : QDialog(owner), view_(view)
@@ -67,6 +163,7 @@ ScreenWindow::ScreenWindow(QWidget* view, const WindowFrame& frame, QWidget* own
     }
     // Escape and Enter sent to the window itself would reject it or press its default button.
     if (ScreenKeys* keys = ScreenKeys::Of(view_)) keys->Watch(this);
+    ButtonMnemonics::Keep(view_);
 }
 
 void ScreenWindow::SetTitle(const QString& key, std::function<QString()> title)

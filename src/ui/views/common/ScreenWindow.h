@@ -34,6 +34,24 @@ private:
     std::function<void()> enter_;
 };
 
+// Gives each push button of a screen an Alt key of its own, in the language of the moment: the
+// primary (accent) button first, then Cancel, then the others in the order they were made, each the first
+// letter of a word where that is still free, else another free letter. Again whenever the view
+// is shown and after every language switch, once the buttons carry their new texts.
+class ButtonMnemonics : public QObject {
+    Q_OBJECT
+public:
+    static void Keep(QWidget* view);
+    // The buttons' Alt keys given now.
+    static void Assign(QWidget* view);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit ButtonMnemonics(QWidget* view);
+};
+
 // How the desktop host frames a screen: its icon, the size it opens at, the smallest it may become
 // (none: Qt's), and whether it keeps its size.
 struct WindowFrame {

@@ -164,10 +164,11 @@ void LocalStyle(QWidget* widget, QString sheet)
         QHash<QString, QColor> resources;
         for (const auto& resource : Styles::Skins::Resources(Styles::Skins::CurrentPalette()))
             resources.insert(resource.Key, resource.Value);
-        // A view's own rule would win over the application's touch sheet: the touch sheet follows it.
+        // A view's own rule would win over the application's touch sheet and focus rings: they follow it.
         QString rendered = Styles::RenderStyleSheet(resources, sheet);
         if (Styles::Skins::TouchStyles())
             rendered += Styles::RenderStyleSheet(resources, Styles::TouchStyleSheetTemplate());
+        rendered += Styles::RenderStyleSheet(resources, Styles::FocusStyleSheetTemplate());
         widget->setStyleSheet(rendered);
     };
     apply();

@@ -159,8 +159,10 @@ RfidView::RfidView(RfidViewModel& model, QWidget* parent) : QWidget(parent), mod
 
     const ButtonBar bar = MakeButtonBar(model.CancelCommand(), model.AcceptCommand());
     root->addWidget(bar.Bar);
-    // Escape cancels through the view model, also where no dialog hosts the view.
-    ScreenKeys::On(this, [cancel = bar.Cancel] { cancel->click(); }, {});
+    // Escape cancels and Enter presses OK through the view model, also where no dialog hosts the
+    // view; the multi-line fields keep Return for their lines.
+    ScreenKeys::On(
+        this, [cancel = bar.Cancel] { cancel->click(); }, [accept = bar.Accept] { accept->click(); });
 }
 
 QWidget* RfidView::BuildLabelPanel()

@@ -109,8 +109,10 @@ VariableView::VariableView(VariableEditorViewModel& model, QWidget* parent) : QW
     Bind::Label(errorLine, TAREL_GET(model_, Error));
     const ButtonBar bar = MakeButtonBar(model.CancelCommand(), model.AcceptCommand(), errorLine);
     root->addWidget(bar.Bar);
-    // Escape cancels through the view model, also where no dialog hosts the view.
-    ScreenKeys::On(this, [cancel = bar.Cancel] { cancel->click(); }, {});
+    // Escape cancels and Enter presses OK through the view model, also where no dialog hosts the
+    // view; the multi-line fields keep Return for their lines.
+    ScreenKeys::On(
+        this, [cancel = bar.Cancel] { cancel->click(); }, [accept = bar.Accept] { accept->click(); });
 }
 
 QWidget* VariableView::BuildHeader()

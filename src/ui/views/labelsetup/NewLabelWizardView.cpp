@@ -127,9 +127,14 @@ void LabelSketch::paintEvent(QPaintEvent*)
 
 NewLabelView::NewLabelView(NewLabelWizardViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
-    // Enter in a field neither advances nor finishes.
+    // Enter in a field neither advances nor finishes; on the summary, which has no field, it
+    // presses Finish, the drawn primary button.
     ScreenKeys::On(
-        this, [m = &model_] { m->CancelCommand()->Execute(); }, [] {});
+        this, [m = &model_] { m->CancelCommand()->Execute(); },
+        [m = &model_] {
+            if (m->Step() == NewLabelWizardViewModel::LastStep && m->FinishCommand()->CanExecute())
+                m->FinishCommand()->Execute();
+        });
     setObjectName(QStringLiteral("NewLabelView"));
     setAttribute(Qt::WA_StyledBackground);
     Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kNewLabelStyle));

@@ -287,6 +287,7 @@ QWidget* BackstageView::BuildMenu()
 {
     auto* menu = new QFrame;
     menu->setObjectName(QStringLiteral("BackstageMenu"));
+    menu->setProperty("darkBar", true);
     menu->setFixedWidth(250);
     QVBoxLayout* column = Form::Column(menu);
 

@@ -102,6 +102,8 @@ QWidget* MainView::BuildLeftColumn()
     auto* outer = new QVBoxLayout(column);
     outer->setContentsMargins(0, 0, 1, 0);
     auto* scroll = new QScrollArea;
+    // A holder of controls, not one itself: Tab goes to what it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);

@@ -182,6 +182,7 @@ void Ribbon::BuildCompactBar()
 {
     compactBar_ = new QFrame;
     compactBar_->setObjectName(QStringLiteral("CompactBar"));
+    compactBar_->setProperty("darkBar", true);
     Styles::SetStyleClasses(compactBar_, QStringLiteral("compactBar"));
     Bind::LocalStyle(compactBar_,
                      QStringLiteral("QFrame#CompactBar { background: @TarelNightBrush; }"

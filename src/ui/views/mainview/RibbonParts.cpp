@@ -350,6 +350,8 @@ QWidget* TabPage(const QList<QWidget*>& groups)
     row->addStretch();
     auto* scroll = new PageScroll;
     scroll->setObjectName(QStringLiteral("RibbonPage"));
+    // A holder of controls, not one itself: Tab goes to what it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     // A thin bar in the skin's colours, not the platform's light one.
     Bind::LocalStyle(
         scroll,

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -206,8 +207,15 @@ void MarkSelectedRow(QListWidget* list)
 
 PrintersView::PrintersView(PrintersViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
-    // Escape is Cancel in both hosts; Enter stays with the focused field or button.
-    ScreenKeys::On(this, [m = &model_] { m->CancelCommand()->Execute(); }, {});
+    // Escape is Cancel in both hosts; Enter and Ctrl+S are Save, as the drawn primary button says.
+    const auto save = [m = &model_] {
+        if (m->SaveCommand()->CanExecute()) m->SaveCommand()->Execute();
+    };
+    ScreenKeys::On(
+        this, [m = &model_] { m->CancelCommand()->Execute(); }, save);
+    auto* saveKey = new QShortcut(QKeySequence::Save, this);
+    saveKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveKey, &QShortcut::activated, this, save);
     setObjectName(QStringLiteral("PrintersView"));
     setAttribute(Qt::WA_StyledBackground);
     Bind::LocalStyle(this, QString::fromLatin1(kPrintersStyle));

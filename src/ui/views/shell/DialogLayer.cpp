@@ -32,6 +32,7 @@ DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : ca
     QVBoxLayout* root = Form::Column(this);
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("DialogTitleBar"));
+    bar->setProperty("darkBar", true);
     bar->setFixedHeight(48);
     Styles::SetStyleClasses(bar, QStringLiteral("dialogBar") + shape);
     auto* barLayout = new QHBoxLayout(bar);
@@ -55,6 +56,7 @@ DialogFrame::DialogFrame(QWidget* content, const QString& title, bool card) : ca
     barLayout->addWidget(caption, 1);
     root->addWidget(bar);
     root->addWidget(content, 1);
+    ButtonMnemonics::Keep(content);
 
     if (card) {
         auto* shadow = new QGraphicsDropShadowEffect(this);

@@ -386,6 +386,30 @@ TEST_F(SetupScreens, NewLabelWalksItsFiveSteps)
     EXPECT_TRUE(vm.Result().has_value());
 }
 
+// On the summary, which has no field, Enter presses Finish, the drawn primary button; a button the
+// keys are on takes Enter itself.
+TEST_F(SetupScreens, NewLabelEnterOnTheLastStepFinishes)
+{
+    for (const bool onBack : {false, true}) {
+        SCOPED_TRACE(onBack ? "focus on Back" : "focus on the window");
+        NewLabelWizardViewModel vm(Store(), LengthUnit::Millimeter);
+        NewLabelWindow window(vm);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        for (int step = 0; step < 4; ++step) Child<QPushButton>(window.View(), "NextButton")->click();
+        Settle();
+        ASSERT_EQ(vm.Step(), 4);
+        QWidget* target = onBack ? static_cast<QWidget*>(Child<QPushButton>(window.View(), "BackButton")) : &window;
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(window.isVisible(), onBack);
+        EXPECT_EQ(vm.Result().has_value(), !onBack);
+        EXPECT_EQ(vm.Step(), onBack ? 3 : 4);
+    }
+}
+
 TEST_F(SetupScreens, NewLabelEscapeCancels)
 {
     NewLabelWizardViewModel vm(Store({Network(QStringLiteral("Dock"), QStringLiteral("10.0.0.5"))}),

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,66 @@ TEST_F(PrintersScreen, AnErrorStatusIsRedUntilTheNextMessage)
     EXPECT_EQ(store_->Printers().At(0).Name, QStringLiteral("Bodega"));
 }
 
+// Enter in a field and Ctrl+S press Save, the drawn primary button; Enter on a button the keys
+// are on presses that button instead.
+TEST_F(PrintersScreen, EnterAndCtrlSPressSaveAndAFocusedButtonTakesEnter)
+{
+    struct Case {
+        const char* control;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"PortBox", Qt::Key_Return, {}, true},
+        {"HostBox", Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"NameBox", Qt::Key_S, Qt::ControlModifier, true},
+        {"PortBox", Qt::Key_S, Qt::ControlModifier, true},
+        {"AddButton", Qt::Key_Return, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + QKeySequence(c.key | c.modifiers).toString().toStdString());
+        auto vm = Model({Network(QStringLiteral("Bodega"))});
+        PrintersWindow window(*vm);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        PrintersView& view = window.View();
+        // An edit to save.
+        QTest::keyClicks(Child<QLineEdit>(view, "NameBox"), QStringLiteral(" 2"));
+        auto* control = Child<QWidget>(view, c.control);
+        control->setFocus(Qt::TabFocusReason);
+        Settle();
+        QTest::keyClick(control, c.key, c.modifiers);
+        Settle();
+        EXPECT_EQ(window.isVisible(), !c.saved);
+        EXPECT_EQ(store_->Printers().At(0).Name, c.saved ? QStringLiteral("Bodega 2") : QStringLiteral("Bodega"));
+        EXPECT_EQ(vm->Items().size(), c.saved ? 1 : 2);
+    }
+}
+
+// A name blanked in the box is refused with the form's message, and nothing is stored.
+TEST_F(PrintersScreen, ABlankedNameIsRefusedWithTheFormsMessage)
+{
+    auto vm = Model({Network(QStringLiteral("Bodega")), Network(QStringLiteral("Mostrador"))});
+    PrintersWindow window(*vm);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    PrintersView& view = window.View();
+    auto* name = Child<QLineEdit>(view, "NameBox");
+    name->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClicks(name, QStringLiteral("   "));
+    QTest::keyClick(name, Qt::Key_Return);
+    Settle();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(Child<QLabel>(view, "PrintersStatus")->text(), QStringLiteral("Every printer needs a name."));
+    ASSERT_EQ(store_->Printers().Count(), 2);
+    EXPECT_EQ(store_->Printers().At(0).Name, QStringLiteral("Bodega"));
+}
+
 TEST_F(PrintersScreen, WhileAnActionRunsTheBarTurnsAndTheActionsWait)
 {
     Testing::ZplEmulator printer;
@@ -307,12 +368,13 @@ TEST_F(PrintersScreen, ALanguageSwitchRelabelsTheOpenScreen)
     Settle();
     PrintersView& view = window.View();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Printers"));
-    EXPECT_EQ(Child<QPushButton>(view, "SaveButton")->text(), QStringLiteral("Save"));
+    EXPECT_EQ(Child<QPushButton>(view, "SaveButton")->text(), QStringLiteral("&Save"));
     EXPECT_EQ(Child<QComboBox>(view, "ParityBox")->itemText(1), QStringLiteral("Odd"));
     Texts::Current().Use(AppLanguage::Spanish);
     Settle();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Impresoras"));
-    EXPECT_EQ(Child<QPushButton>(view, "SaveButton")->text(), QStringLiteral("Guardar"));
+    // The Alt keys follow the texts.
+    EXPECT_EQ(Child<QPushButton>(view, "SaveButton")->text(), QStringLiteral("&Guardar"));
     EXPECT_EQ(Child<QComboBox>(view, "ParityBox")->itemText(1), QStringLiteral("Impar"));
     EXPECT_EQ(Child<QComboBox>(view, "ParityBox")->currentIndex(), 0);
     EXPECT_EQ(Child<QPushButton>(view, "StatusButton")->toolTip(),
@@ -390,6 +452,11 @@ TEST_F(PrintersScreenshots, EachConnectionKindAndTheEmptyList)
         vm->RefreshPorts();
         Shoot(window, QStringLiteral("serial"));
         vm->SetSelectedItem(vm->Items().at(0));
+        // The ring on the primary button, as Tab leaves it there.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        Child<QPushButton>(window.View(), "SaveButton")->setFocus(Qt::TabFocusReason);
+        Shoot(window, QStringLiteral("save-focused"));
         vm->SetName(QString());
         vm->Save();
         Shoot(window, QStringLiteral("error"));

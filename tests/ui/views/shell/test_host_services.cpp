@@ -247,7 +247,8 @@ TEST_P(HostTest, AMissingDatabasePasswordIsAskedForWithThePrompt)
             EXPECT_EQ(box->echoMode(), QLineEdit::Password);
             QPushButton* cancel = nullptr;
             for (auto* button : card->parentWidget()->findChildren<QPushButton*>())
-                if (button->text() == Texts::Current()[QStringLiteral("Cancel")]) cancel = button;
+                if (QString(button->text()).remove(QLatin1Char('&')) == Texts::Current()[QStringLiteral("Cancel")])
+                    cancel = button;
             ASSERT_NE(cancel, nullptr);
             cancel->click();
             EXPECT_TRUE(QTest::qWaitFor([&] { return !card || !card->isVisible(); }, 3000));
@@ -314,7 +315,7 @@ TEST_P(HostTest, TheDataViewersPasswordPromptIsOnTopOfTheViewer)
         for (auto* edit : prompt->findChildren<QLineEdit*>())
             if (edit->echoMode() == QLineEdit::Password) box = edit;
         for (auto* button : prompt->findChildren<QPushButton*>())
-            if (button->text() == text) press = button;
+            if (QString(button->text()).remove(QLatin1Char('&')) == text) press = button;
         ASSERT_NE(box, nullptr);
         ASSERT_NE(press, nullptr);
         box->setText(c.typed);
@@ -347,7 +348,8 @@ TEST_P(HostTest, TheDataWizardBrowsesWithTheProgramsDataFileTypes)
     ASSERT_NE(wizard, nullptr);
     QPushButton* browse = nullptr;
     for (QPushButton* button : wizard->findChildren<QPushButton*>())
-        if (button->text() == Texts::Current()[QStringLiteral("DataBrowse")]) browse = button;
+        if (QString(button->text()).remove(QLatin1Char('&')) == Texts::Current()[QStringLiteral("DataBrowse")])
+            browse = button;
     ASSERT_NE(browse, nullptr);
     browse->click();
     QFileDialog* picker = nullptr;

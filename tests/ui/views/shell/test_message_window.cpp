@@ -70,12 +70,13 @@ TEST_F(MessageWindowTest, EnterTakesTheFirstButtonEscapeTheLastClosingGivesMinus
         {"three, Enter", three, key(Qt::Key_Return), 0},
         {"three, Escape", three, key(Qt::Key_Escape), 2},
         {"three, closed", three, [](MessageWindow& box) { box.close(); }, -1},
+        // The button the ring is on takes Enter itself.
         {"three, Enter with the focus on the second", three,
          [](MessageWindow& box) {
              box.Buttons()[1]->setFocus();
              QTest::keyClick(&box, Qt::Key_Return);
          },
-         0},
+         1},
         {"three, second clicked", three, [](MessageWindow& box) { box.Buttons()[1]->click(); }, 1},
         {"two, Escape", two, key(Qt::Key_Escape), 1},
         {"one, Enter", one, key(Qt::Key_Enter), 0},
