@@ -106,7 +106,6 @@ void UpdateViewModel::SetProgress(double progress)
     if (SameProgress(progress_, progress)) return;
     progress_ = progress;
     Notify(&UpdateViewModel::ProgressChanged);
-    Notify(&UpdateViewModel::IsDownloadingChanged);
 }
 
 void UpdateViewModel::SetIsBusy(bool busy)

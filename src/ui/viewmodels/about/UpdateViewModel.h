@@ -46,7 +46,7 @@ public:
     double Progress() const { return progress_; }
     bool IsBusy() const { return isBusy_; }
     bool HasStatus() const { return !status_.isEmpty(); }
-    bool IsDownloading() const { return progress_ >= 0; }
+    bool IsDownloading() const { return progress_ >= 0; }  // changes with Progress, announced by ProgressChanged
     bool CanInstall() const { return outcome_ && outcome_->HasUpdate() && !isBusy_; }
     QString InstallText() const;
     bool HasNotes() const { return outcome_ && outcome_->Latest && !outcome_->Latest->Notes.isEmpty(); }
@@ -85,7 +85,6 @@ signals:
     void HasStatusChanged();
     void InstallTextChanged();
     void IsBusyChanged();
-    void IsDownloadingChanged();
     void IsWarningChanged();
     void OutcomeChanged();
     void ProgressChanged();

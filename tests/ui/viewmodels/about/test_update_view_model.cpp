@@ -93,8 +93,8 @@ protected:
             *vm,
             std::initializer_list<Testing::Announced<VM>::Signal>{
                 &VM::IsBusyChanged, &VM::CanInstallChanged, &VM::StatusChanged, &VM::HasStatusChanged,
-                &VM::HasNotesChanged, &VM::InstallTextChanged, &VM::IsDownloadingChanged, &VM::IsWarningChanged,
-                &VM::OutcomeChanged, &VM::ProgressChanged});
+                &VM::HasNotesChanged, &VM::InstallTextChanged, &VM::IsWarningChanged, &VM::OutcomeChanged,
+                &VM::ProgressChanged});
         return made;
     }
 
