@@ -44,34 +44,49 @@ Core::LabelDocument SixtyObjects()
     return doc;
 }
 
+// The program's window, in a home of its own, over the label of the report with its first
+// object selected.
+struct ProgramWindow {
+    QTemporaryDir Home;
+    UI::Services::AppSettings Settings;
+    std::unique_ptr<UI::Views::MainWindow> Window;
+    UI::ViewModels::MainViewModel* Main = nullptr;
+
+    ProgramWindow()
+    {
+        Settings.ShowSplash = false;
+        UI::ViewModels::MainViewModelServices parts;
+        parts.SettingsPath = Home.filePath(QStringLiteral("settings.json"));
+        parts.SecretsPath = Home.filePath(QStringLiteral("secrets.dat"));
+        parts.IsTablet = false;
+        parts.CheckForUpdate = []() -> QCoro::Task<std::optional<UI::ViewModels::UpdateOffer>> {
+            co_return std::nullopt;
+        };
+        parts.Compile.Renderer = std::make_shared<Rendering::GraphicRenderer>();
+        parts.Properties = std::make_unique<UI::ViewModels::PropertiesViewModel>();
+        auto router = std::make_unique<UI::Views::ScreenRouter>(Settings, std::move(parts));
+        Main = &router->ViewModel();
+        Window = std::make_unique<UI::Views::MainWindow>(std::move(router));
+        Window->View()->SetPropertiesPanel(
+            new UI::Views::PropertiesView(dynamic_cast<UI::ViewModels::PropertiesViewModel&>(Main->Properties())));
+        Window->resize(1280, 760);
+        Window->show();
+        Main->Controller().SetDocument(SixtyObjects());
+        Idle(100);
+        Main->Controller().OnSelectionChanged({Main->Controller().Document().Objects.front().get()});
+        Idle(100);
+    }
+};
+
 // A character typed into the text of a selected object in the program's window, through the
 // properties panel: the time from the key until its events (the edit, the label's redraw, the
 // panel) have run. The code panel's compile comes after typing pauses and is not in the figure;
 // compile_ms says what it takes then.
 void TypeInProperties(benchmark::State& state)
 {
-    QTemporaryDir home;
-    UI::Services::AppSettings settings;
-    settings.ShowSplash = false;
-    UI::ViewModels::MainViewModelServices parts;
-    parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
-    parts.SecretsPath = home.filePath(QStringLiteral("secrets.dat"));
-    parts.IsTablet = false;
-    parts.CheckForUpdate = []() -> QCoro::Task<std::optional<UI::ViewModels::UpdateOffer>> { co_return std::nullopt; };
-    parts.Compile.Renderer = std::make_shared<Rendering::GraphicRenderer>();
-    parts.Properties = std::make_unique<UI::ViewModels::PropertiesViewModel>();
-    auto router = std::make_unique<UI::Views::ScreenRouter>(settings, std::move(parts));
-    UI::ViewModels::MainViewModel& main = router->ViewModel();
-    UI::Views::MainWindow window(std::move(router));
-    window.View()->SetPropertiesPanel(
-        new UI::Views::PropertiesView(dynamic_cast<UI::ViewModels::PropertiesViewModel&>(main.Properties())));
-    window.resize(1280, 760);
-    window.show();
-    main.Controller().SetDocument(SixtyObjects());
-    Idle(100);
-    main.Controller().OnSelectionChanged({main.Controller().Document().Objects.front().get()});
-    Idle(100);
-    auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("TextValueBox"));
+    ProgramWindow program;
+    UI::ViewModels::MainViewModel& main = *program.Main;
+    auto* box = program.Window->findChild<QPlainTextEdit*>(QStringLiteral("TextValueBox"));
     if (!box || !box->isVisible()) {
         state.SkipWithError("the text box of the properties panel is not shown");
         return;
@@ -114,27 +129,8 @@ void TypeInProperties(benchmark::State& state)
 // window's paint have run.
 void SwitchLanguage(benchmark::State& state)
 {
-    QTemporaryDir home;
-    UI::Services::AppSettings settings;
-    settings.ShowSplash = false;
-    UI::ViewModels::MainViewModelServices parts;
-    parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
-    parts.SecretsPath = home.filePath(QStringLiteral("secrets.dat"));
-    parts.IsTablet = false;
-    parts.CheckForUpdate = []() -> QCoro::Task<std::optional<UI::ViewModels::UpdateOffer>> { co_return std::nullopt; };
-    parts.Compile.Renderer = std::make_shared<Rendering::GraphicRenderer>();
-    parts.Properties = std::make_unique<UI::ViewModels::PropertiesViewModel>();
-    auto router = std::make_unique<UI::Views::ScreenRouter>(settings, std::move(parts));
-    UI::ViewModels::MainViewModel& main = router->ViewModel();
-    UI::Views::MainWindow window(std::move(router));
-    window.View()->SetPropertiesPanel(
-        new UI::Views::PropertiesView(dynamic_cast<UI::ViewModels::PropertiesViewModel&>(main.Properties())));
-    window.resize(1280, 760);
-    window.show();
-    main.Controller().SetDocument(SixtyObjects());
-    Idle(100);
-    main.Controller().OnSelectionChanged({main.Controller().Document().Objects.front().get()});
-    Idle(100);
+    ProgramWindow program;
+    UI::ViewModels::MainViewModel& main = *program.Main;
     // Where the choice is made: the backstage's options page over the label.
     main.ShowBackstagePage(UI::ViewModels::MainViewModel::MenuPage::Options);
     Idle(200);

@@ -129,14 +129,16 @@ void MySqlProvider::Prepare(QSqlDatabase& db, bool, const ReadWatch&) const
     // The server's own word that the read can't write, before the label's text runs; MariaDB
     // before 11.1 knows only the old name, MySQL 8 only the new.
     QString said;
-    if ((q.exec(QStringLiteral("SELECT @@transaction_read_only")) && q.next())
-        || (q.exec(QStringLiteral("SELECT @@tx_read_only")) && q.next()))
-        said = q.value(0).toString().trimmed();
+    const bool answered = (q.exec(QStringLiteral("SELECT @@transaction_read_only")) && q.next())
+        || (q.exec(QStringLiteral("SELECT @@tx_read_only")) && q.next());
+    if (answered) said = q.value(0).toString().trimmed();
     if (said != u"1") {
+        // Neither name answered: the server's own reason says more than an empty value.
+        const QString why = !said.isEmpty()        ? QStringLiteral("transaction_read_only = ") + said
+            : !answered && q.lastError().isValid() ? q.lastError().text()
+                                                   : QStringLiteral("transaction_read_only = (no answer)");
         EndRead(db);
-        throw DataSourceException(QStringLiteral("DataNotReadOnly"),
-                                  QStringLiteral("transaction_read_only = ")
-                                      + (said.isEmpty() ? QStringLiteral("(no answer)") : said));
+        throw DataSourceException(QStringLiteral("DataNotReadOnly"), why);
     }
 }
 

@@ -555,9 +555,6 @@ public:
     ReadTransaction(const ReadTransaction&) = delete;
     ReadTransaction& operator=(const ReadTransaction&) = delete;
 
-    // Whether the read runs inside a transaction that is rolled back.
-    bool Held() const { return kind_ != Kind::None; }
-
     // The server's own word, before the label's text runs, that the read's transaction can't
     // write, where the server has one; refused otherwise.
     void RequireReadOnly()
@@ -585,8 +582,6 @@ public:
         if (said.compare(u"on", Qt::CaseInsensitive) != 0 && said != u"1")
             refuse(QStringLiteral("transaction_read_only = ") + (answer ? said : QStringLiteral("(no answer)")));
     }
-    // Whether the server is MySQL or MariaDB, where a name before a procedure's is a database.
-    bool OnMySql() const { return kind_ == Kind::Statements; }
 
 private:
     enum class Kind { None, Statements, Driver };

@@ -4,7 +4,6 @@
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeLayout.h"
 #include "core/barcodes/MaxiCodeShape.h"
-#include "core/editing/LabelEditing.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/TextWrap.h"
 #include "core/model/Units.h"

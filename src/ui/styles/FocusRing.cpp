@@ -126,11 +126,6 @@ void FocusRing::Follow()
     QObject::connect(&Skins::Notifier(), &Skins::Changed, Keeper, [] { Keeper->Repaint(); });
 }
 
-QWidget* FocusRing::Target()
-{
-    return Keeper ? Keeper->Target() : nullptr;
-}
-
 void FocusRing::paintEvent(QPaintEvent*)
 {
     const QWidget* target_ = parentWidget();

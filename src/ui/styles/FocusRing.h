@@ -13,8 +13,6 @@ class FocusRing : public QWidget {
 public:
     // From now on the ring follows the focus; more calls change nothing.
     static void Follow();
-    // The widget the ring is shown on, or none.
-    static QWidget* Target();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

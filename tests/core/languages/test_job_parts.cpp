@@ -378,7 +378,11 @@ TEST_F(SharedParts, ZplRecordsOfMoreCopiesThanPqTakesSplitIntoFormats)
 {
     const LabelDocument label = FieldLabel([](LabelDocument& d) { BoundText(d, 8000); });
     const ZplCompiler zpl;
-    for (const std::vector<int32_t>& copies : {std::vector{2, 150000000, 3}, std::vector{150000000, 2}}) {
+    const std::vector<std::pair<std::vector<int32_t>, QStringList>> cases{
+        {{2, 150000000, 3}, {"2", "99999999", "50000001", "3"}},
+        {{150000000, 2}, {"99999999", "50000001", "2"}},
+    };
+    for (const auto& [copies, expected] : cases) {
         PrintJobSettings s;
         s.Records.emplace();
         for (const int32_t n : copies) {
@@ -393,10 +397,6 @@ TEST_F(SharedParts, ZplRecordsOfMoreCopiesThanPqTakesSplitIntoFormats)
         QStringList quantities;
         for (const auto& line : written.Text.split(u'\n'))
             if (line.startsWith(QStringLiteral("^PQ"))) quantities << line.mid(3);
-        QStringList expected;
-        for (const int32_t n : copies)
-            expected << (n > 99999999 ? QStringList{"99999999", QString::number(n - 99999999)}
-                                      : QStringList{QString::number(n)});
         EXPECT_EQ(quantities, expected) << copies.front();
         EXPECT_EQ(written.Text.count(QStringLiteral("C150000000^FS")), 2) << copies.front();
     }
