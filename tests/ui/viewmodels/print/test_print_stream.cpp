@@ -315,6 +315,38 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
     }
 }
 
+// The failed panel gives the whole labels the printer got, though no live count came after the
+// last of them: this thread is held from the first byte to the reset.
+TEST_F(PrintStreamTest, AFailedJobsPanelGivesTheLabelsThePrinterGotNotItsLastLiveCount)
+{
+    constexpr int rows = Rows;
+    WriteRows(-1, rows);
+    LoopbackPrinter::Options options;
+    options.dropAfter = 64 * 1024;
+    LoopbackPrinter printer(options);
+    auto send = OpenMarked(Printer("Bodega", printer.Port()));
+    QCoro::Task<> print = StartPrint(*send, rows);
+    ASSERT_NE(send->Job(), nullptr);
+    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+    ASSERT_TRUE(SpinUntil([&] { return send->Job()->Stage() == UI::ViewModels::JobStage::Sending; }));
+    const std::optional<QByteArray> received = printer.NextJob();
+    ASSERT_TRUE(received.has_value());
+    ASSERT_TRUE(received->endsWith("<dropped>"));
+    // The worker's end is on this thread's queue before its next tick.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Wait(std::move(print));
+
+    ASSERT_EQ(progress.Phase(), PrintPhase::Failed);
+    const int arrived = Labels(received->left(received->lastIndexOf('\n') + 1));
+    EXPECT_GT(arrived, 0);
+    EXPECT_LT(arrived, rows);
+    EXPECT_EQ(progress.Printed(), arrived);
+    EXPECT_EQ(progress.BigText(), F("PrintLiveCount", arrived, rows));
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Printed, arrived) << "the panel and the history give one figure";
+}
+
 // Holds the compile at the first record of the job's second part until released, so that the
 // first part has surely gone and the second surely not.
 class HoldingRenderer : public WatchingRenderer {
@@ -471,7 +503,7 @@ std::vector<LoopbackPrinter::Received> Connections(LoopbackPrinter& printer, std
 // it ends after a whole label, and the panel, the status and the history count exactly those.
 TEST_F(PrintStreamTest, AJobSentInOneGoCanBeCancelledAndEndsAfterAWholeLabel)
 {
-    constexpr int rows = 150;
+    constexpr int rows = Rows;
     WriteRows(-1, rows);
     renderer->SetSide(96);
     LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 48 * 1024});
