@@ -313,9 +313,10 @@ void SentJob::RecordProgress(bool interrupted)
         outcome = PrintOutcome::NoAnswer;
     else if (progress_->Phase() == PrintPhase::Cancelled)
         outcome = PrintOutcome::Cancelled;
-    const std::optional<int32_t> printed =
-        progress_->Tracking() ? std::optional<int32_t>(progress_->Printed()) : std::nullopt;
-    Record(printed, outcome, progress_->ProblemsSeen().join(QStringLiteral(" · ")));
+    QString notes = progress_->ProblemsSeen().join(QStringLiteral(" · "));
+    if (const QString& note = progress_->CountNote(); !note.isEmpty())
+        notes = notes.isEmpty() ? note : notes + u'\n' + note;
+    Record(progress_->KnownPrinted(), outcome, notes);
 }
 
 void SentJob::Record(std::optional<int32_t> printed, Printing::PrintOutcome outcome, const QString& notes)

@@ -152,6 +152,12 @@ bool PrintProgressViewModel::CanClose() const
     return !CanCancel() && !cancelling_ && phase_ != PrintPhase::Sending;
 }
 
+std::optional<int32_t> PrintProgressViewModel::KnownPrinted() const
+{
+    if (!tracking_ || (phase_ == PrintPhase::Cancelled && !heard_)) return std::nullopt;
+    return printed_;
+}
+
 steady_clock::time_point PrintProgressViewModel::Now() const
 {
     return clocks_.Now();
@@ -239,6 +245,7 @@ void PrintProgressViewModel::Start(const Printing::PrinterProfile& profile, int3
     printed_ = 0;
     ahead_ = false;
     cancelling_ = false;
+    heard_ = false;
     heldReport_.reset();
     SetProperty(countNote_, QString(), &PrintProgressViewModel::CountNoteChanged);
     lastProblems_.clear();
@@ -416,6 +423,7 @@ void PrintProgressViewModel::Apply(const PrintProgress& report)
         heldReport_ = report;
         return;
     }
+    if (!report.Lost) heard_ = true;
     if (report.Printed > 0 && !firstPrinted_) firstPrinted_ = Elapsed();
     printed_ = report.Printed;
     Show(printed_);
@@ -630,8 +638,24 @@ QCoro::Task<> PrintProgressViewModel::CancelAsync()
         Apply(*held);
         co_return;
     }
+    // An answer that came meanwhile is the printer's latest word.
+    if (held && !held->Lost) {
+        heard_ = true;
+        printed_ = std::max(printed_, held->Printed);
+    }
     Stop();
     SetProperty(header_, Text("PrintLiveCancelledHeader"), &PrintProgressViewModel::HeaderChanged);
+    if (!heard_) {
+        // All went and the printer never said how far it got: no figure, and no labels named as left.
+        const QString note = Text("PrintLiveUnknownNote");
+        SetProperty(countNote_, note, &PrintProgressViewModel::CountNoteChanged);
+        SetProperty(bigText_, Counted("PrintLiveSentCount", total_), &PrintProgressViewModel::BigTextChanged);
+        SetProperty(subText_, Text("PrintLiveCancelledUnknownSub"), &PrintProgressViewModel::SubTextChanged);
+        SetAlert(Text("PrintLiveCancelled"), Text("PrintLiveCancelledText") + u'\n' + note);
+        AddLog(Text("PrintLiveLogCancelUnknown"));
+        SetPhase(PrintPhase::Cancelled);
+        co_return;
+    }
     SetProperty(bigText_, Format("PrintLiveCount", printed_, total_), &PrintProgressViewModel::BigTextChanged);
     SetProperty(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_),
                 &PrintProgressViewModel::SubTextChanged);

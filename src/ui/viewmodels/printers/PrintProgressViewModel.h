@@ -92,6 +92,9 @@ public:
 
     // Read by the print command when it records the job.
     int32_t Printed() const { return printed_; }
+    // Printed where a followed job's end gives a figure: none for a job only sent, nor for one
+    // cancelled before its printer ever answered.
+    std::optional<int32_t> KnownPrinted() const;
     int32_t Total() const { return total_; }
     // Every distinct problem text met during the job, in order of first appearance.
     const QStringList& ProblemsSeen() const { return problemsSeen_; }
@@ -201,6 +204,7 @@ private:
     QString countNote_;
     bool ahead_ = false;  // a step before the bytes go
     bool cancelling_ = false;
+    bool heard_ = false;  // the followed printer answered a poll
     std::optional<Printing::PrintProgress> heldReport_;  // the follow-up's last, come while cancelling
     QStringList log_;
 

@@ -109,23 +109,53 @@ TEST_F(SendPartTest, AJobFollowedLeavesThePageFreeAndIsRecordedOnce)
 
 // Cancel while a printer that never answers its host commands is followed ends the job as
 // cancelled, not as a printer that stopped answering: the command went once the printer took it.
-TEST_F(SendPartTest, ACancelWhileASilentPrinterIsFollowedEndsAsCancelled)
+// Such a printer took every label and never said how many it printed: no count is given for them,
+// nor any named as left to print. One that answered gives its count.
+TEST_F(SendPartTest, ACancelWhileAPrinterIsFollowedCountsOnlyWhatThePrinterSaid)
 {
-    LoopbackPrinter printer({.concurrent = true, .holdCommandsOpen = true});
-    choices.printer = Printer("Bodega", printer.Port(), "zpl");
-    job.Compiled("^XA^FO50,50^FDHOLA^FS^XZ\r\n");
-    auto send = MakeSend();
-    Wait(send->PrintCommand()->ExecuteAsync());
-    UI::ViewModels::SentJob* sent = send->Job();
-    ASSERT_NE(sent, nullptr);
-    ASSERT_EQ(sent->Stage(), UI::ViewModels::JobStage::Watching);
-    ASSERT_TRUE(send->Progress()->CancelCommand()->CanExecute());
-    Wait(send->Progress()->CancelCommand()->ExecuteAsync());
-    ASSERT_TRUE(SpinUntil([&] { return sent->HasEnded(); }, std::chrono::seconds(30)));
-    EXPECT_EQ(send->Progress()->Phase(), UI::ViewModels::PrintPhase::Cancelled);
-    const auto history = History();
-    ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
+    // 600 labels still to print.
+    const QByteArray counting = QByteArray("\x02") + "030,0,0,1245,000,0,0,0,000,0,0,0" + "\x03\r\n\x02"
+        + "000,0,0,0,0,2,4,0,00000600,1,000" + "\x03\r\n\x02" + "1234,0\x03\r\n";
+    struct Case {
+        const char* name;
+        QByteArray answer;  // none: the printer never answers
+        const char* big;
+        const char* sub;
+        std::optional<int32_t> printed;
+    };
+    const Case cases[] = {
+        {"silent", {}, "1000 sent", "How many printed is unknown", std::nullopt},
+        {"counting", counting, "400 of 1000", "600 not printed", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Printing::PrintHistory::Clear();
+        LoopbackPrinter printer({.answer = c.answer, .concurrent = true, .holdCommandsOpen = c.answer.isEmpty()});
+        choices.printer = Printer("Bodega", printer.Port(), "zpl");
+        choices.quantity = job.quantity = 1000;
+        job.Compiled("^XA^FO50,50^FDHOLA^FS^PQ1000^XZ\r\n");
+        auto send = MakeSend();
+        Wait(send->PrintCommand()->ExecuteAsync());
+        Wait(send->PrintCommand()->ExecuteAsync());  // the large job confirmed
+        UI::ViewModels::SentJob* sent = send->Job();
+        ASSERT_NE(sent, nullptr);
+        ASSERT_EQ(sent->Stage(), UI::ViewModels::JobStage::Watching);
+        UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+        if (c.printed) ASSERT_TRUE(SpinUntil([&] { return progress.Printed() == *c.printed; }));
+        ASSERT_TRUE(progress.CancelCommand()->CanExecute());
+        Wait(progress.CancelCommand()->ExecuteAsync());
+        ASSERT_TRUE(SpinUntil([&] { return sent->HasEnded(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(progress.Phase(), UI::ViewModels::PrintPhase::Cancelled);
+        EXPECT_EQ(progress.BigText(), c.big);
+        EXPECT_EQ(progress.SubText(), c.sub);
+        EXPECT_EQ(progress.CountNote(), c.printed ? QString() : T("PrintLiveUnknownNote"));
+        EXPECT_TRUE(progress.AlertText().endsWith(progress.CountNote()));
+        const auto history = History();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
+        EXPECT_EQ(history[0].Printed, c.printed) << "no figure the printer never gave";
+        EXPECT_EQ(history[0].Notes, progress.CountNote());
+    }
 }
 
 // A serial printer that stops taking bytes times out with words for its link, not the network's.
