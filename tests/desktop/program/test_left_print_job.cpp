@@ -1,6 +1,7 @@
 // The whole program in this process, in each host on an X server: a job whose page is left while
 // a printer that never answers is asked for its state stays in the status bar with its cancel,
-// Ctrl+P comes back to it, and a cancel from the status bar sends nothing.
+// Ctrl+P comes back to it, and a cancel from the status bar sends nothing. One that fails there
+// keeps its end whole in the status bar and in the backstage.
 #include "app/localization/Texts.h"
 #include "app/services/AppSettingsStore.h"
 #include "app/services/CrashGuard.h"
@@ -9,6 +10,8 @@
 #include "desktop/ProgramHooks.h"
 #include "printing/PrintHistory.h"
 #include "support/LoopbackPrinter.h"
+#include "support/PictureChecks.h"
+#include "support/TestPaths.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
@@ -23,10 +26,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -63,7 +68,8 @@ protected:
         file.write(Core::TlabSerializer::Serialize(label));
     }
 
-    void Run(bool singleView)
+    // Drives the left job, or the one that fails.
+    void Run(bool singleView, bool failing = false)
     {
         qputenv("TAREL_SINGLEVIEW", singleView ? "1" : "0");
         static int argc = 1;
@@ -74,8 +80,11 @@ protected:
             ? qobject_cast<QApplication*>(QCoreApplication::instance())
             : new UI::Services::GuardedApplication<QApplication>(argc, argv);
         Desktop::PrepareApplication();
-        QTimer::singleShot(0, app, [this, singleView] {
-            Drive(singleView);
+        QTimer::singleShot(0, app, [this, singleView, failing] {
+            if (failing)
+                DriveFailed(singleView);
+            else
+                Drive(singleView);
             QCoreApplication::exit(0);
         });
         UI::Views::RunApplication(*app, {QString::fromLatin1(name), path_}, Desktop::ProgramHooks());
@@ -89,7 +98,8 @@ protected:
         return nullptr;
     }
 
-    void Drive(bool singleView)
+    // The host's window once it shows and is active, the label open in it.
+    QWidget* ShownWindow(bool singleView)
     {
         QWidget* window = nullptr;
         const bool shown = QTest::qWaitFor(
@@ -102,16 +112,32 @@ protected:
                 return window != nullptr;
             },
             10000);
-        ASSERT_TRUE(shown && window) << "the host's window never showed";
+        if (!shown || !window) {
+            ADD_FAILURE() << "the host's window never showed";
+            return nullptr;
+        }
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 3000)) << "the host's window never became active";
-        UI::ViewModels::MainViewModel& vm = view_->ViewModel();
+        if (!QTest::qWaitForWindowActive(window, 3000)) {
+            ADD_FAILURE() << "the host's window never became active";
+            return nullptr;
+        }
         if (singleView) {
             bool opened = false;
             view_->Model().OpenFileAsync(path_).then([&] { opened = true; });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 5000));
+            if (!QTest::qWaitFor([&] { return opened; }, 5000)) {
+                ADD_FAILURE() << "the label never opened";
+                return nullptr;
+            }
         }
+        return window;
+    }
+
+    void Drive(bool singleView)
+    {
+        QWidget* window = ShownWindow(singleView);
+        ASSERT_NE(window, nullptr);
+        UI::ViewModels::MainViewModel& vm = view_->ViewModel();
         UI::ViewModels::PrintingViewModel& printing = vm.Printing();
         // A printer that takes the status query and never answers it.
         Testing::LoopbackPrinter silent;
@@ -176,6 +202,116 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return Strip() == nullptr; }, 1500));
     }
 
+    // The strip of the window's job inside the named place, when it shows there.
+    QFrame* StripIn(const QString& place) const
+    {
+        auto* where = view_->findChild<QWidget*>(place);
+        if (!where) return nullptr;
+        for (QFrame* frame : where->findChildren<QFrame*>(QStringLiteral("LiveJob")))
+            if (frame->isVisible()) return frame;
+        return nullptr;
+    }
+
+    // Every part of the strip lies whole inside its place: each text has the room its lines need
+    // and the width of a line holds more than a word.
+    static void ExpectWhole(QFrame* strip, QWidget* place, const char* name)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(place->rect().contains(QRect(strip->mapTo(place, QPoint(0, 0)), strip->size())))
+            << "the strip leaves its place";
+        const QStringList faults = Testing::ClippedWidgets(*strip) + Testing::CutTexts(*strip);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        EXPECT_GE(strip->height(),
+                  strip->hasHeightForWidth() ? strip->heightForWidth(strip->width()) : strip->sizeHint().height());
+        for (QLabel* label : strip->findChildren<QLabel*>()) {
+            if (!label->isVisible() || !label->wordWrap()) continue;
+            const int line = QFontMetrics(label->font()).horizontalAdvance(label->text());
+            EXPECT_GE(label->width(), std::min(line, 150)) << label->objectName().toStdString() << " squeezed";
+        }
+    }
+
+    void Keep(QWidget* shot, const QString& name, bool singleView) const
+    {
+        const QString folder = Testing::ArtefactsFolder() + QStringLiteral("/program");
+        QDir().mkpath(folder);
+        shot->grab().save(folder + (singleView ? "/single-" : "/desktop-") + name + QStringLiteral(".png"));
+    }
+
+    // A job that fails while its page is left: its end keeps its figure and words whole in the
+    // status bar and, once Ctrl+P opens a fresh page, in the backstage's column.
+    void DriveFailed(bool singleView)
+    {
+        QWidget* window = ShownWindow(singleView);
+        ASSERT_NE(window, nullptr);
+        UI::ViewModels::MainViewModel& vm = view_->ViewModel();
+        UI::ViewModels::PrintingViewModel& printing = vm.Printing();
+        // Takes what its system gave it, then resets: the job fails with an "at most" count.
+        Testing::LoopbackPrinter::Options options;
+        options.resetAtOnce = true;
+        Testing::LoopbackPrinter resetting(options);
+        printing.PrinterStore().Replace({Testing::LoopbackProfile("Bodega", resetting.Port(), "tspl")});
+        printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
+
+        QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
+        UI::ViewModels::PrintViewModel* page = printing.PrintPage();
+        page->Settings().SetQuantity(Core::Decimal(200));
+        QPushButton* print = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                print = view_->findChild<QPushButton*>(QStringLiteral("PrintButton"));
+                return print && print->isVisible() && print->isEnabled();
+            },
+            10000));
+        print->click();  // the size is confirmed
+        ASSERT_TRUE(QTest::qWaitFor([&] { return print->isEnabled(); }, 5000));
+        print->click();
+        QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
+        ASSERT_TRUE(job);
+        vm.CloseBackstage();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return job && job->HasEnded(); }, 20000)) << "the job never ended";
+        ASSERT_EQ(job->Progress().Phase(), UI::ViewModels::PrintPhase::Failed);
+        ASSERT_FALSE(job->Progress().CountNote().isEmpty()) << "no caveat to show";
+
+        auto* bar = view_->findChild<QWidget*>(QStringLiteral("StatusBar"));
+        ASSERT_NE(bar, nullptr);
+        QFrame* strip = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (strip = StripIn(QStringLiteral("StatusBar"))) != nullptr; }, 1500));
+        QTest::qWait(200);  // the layouts settle
+        ExpectWhole(strip, bar, "status bar");
+        auto* line = bar->findChild<QWidget*>(QStringLiteral("StatusLine"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->height(), line->minimumHeight()) << "the bar's line keeps its height";
+        EXPECT_GE(line->mapTo(bar, QPoint(0, 0)).y(), strip->mapTo(bar, QPoint(0, strip->height())).y())
+            << "the strip has a row of its own";
+        // The bar lies whole in the window, with room for both.
+        EXPECT_EQ(bar->mapTo(window, QPoint(0, bar->height())).y(),
+                  view_->mapTo(window, QPoint(0, view_->height())).y());
+        EXPECT_EQ(strip->findChild<QLabel*>(QStringLiteral("LiveJobNote"))->text(), job->Progress().CountNote());
+        Keep(window, QStringLiteral("failed-job-status-bar"), singleView);
+
+        QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
+        EXPECT_EQ(printing.PrintPage()->Send().Job(), nullptr) << "an ended job gives a fresh page";
+        auto* menu = view_->findChild<QWidget*>(QStringLiteral("BackstageMenu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return (strip = StripIn(QStringLiteral("BackstageMenu"))) != nullptr; }, 1500));
+        QTest::qWait(200);
+        ExpectWhole(strip, menu, "backstage");
+        // Below the menu's entries, across the column.
+        auto* entries = menu->findChild<QScrollArea*>();
+        ASSERT_NE(entries, nullptr);
+        EXPECT_GE(strip->mapTo(menu, QPoint(0, 0)).y(), entries->mapTo(menu, QPoint(0, entries->height())).y());
+        EXPECT_EQ(strip->width(), menu->width());
+        Keep(window, QStringLiteral("failed-job-backstage"), singleView);
+
+        strip->findChild<QPushButton*>(QStringLiteral("LiveJobClose"))->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return StripIn(QStringLiteral("BackstageMenu")) == nullptr; }, 1500));
+        vm.CloseBackstage();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return StripIn(QStringLiteral("StatusBar")) == nullptr; }, 1500));
+    }
+
     QTemporaryDir home_;
     QString path_;
     UI::Views::MainView* view_ = nullptr;
@@ -189,6 +325,16 @@ TEST_F(LeftPrintJob, DesktopHost)
 TEST_F(LeftPrintJob, SingleViewHost)
 {
     Run(true);
+}
+
+TEST_F(LeftPrintJob, FailedJobDesktopHost)
+{
+    Run(false, true);
+}
+
+TEST_F(LeftPrintJob, FailedJobSingleViewHost)
+{
+    Run(true, true);
 }
 
 }  // namespace

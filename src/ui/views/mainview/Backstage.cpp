@@ -356,7 +356,7 @@ QWidget* BackstageView::BuildMenu()
     scroll->setWidget(entries);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
-    auto* liveJob = new LiveJobStrip(model_.Printing());
+    auto* liveJob = new LiveJobStrip(model_.Printing(), LiveJobStrip::Shape::Column);
     column->addWidget(liveJob);
     return menu;
 }

@@ -13,9 +13,10 @@
 
 namespace TarelBarcode::UI::Views {
 
-LiveJobStrip::LiveJobStrip(ViewModels::PrintingViewModel& printing, QWidget* parent)
+LiveJobStrip::LiveJobStrip(ViewModels::PrintingViewModel& printing, Shape shape, QWidget* parent)
     : QFrame(parent),
-      printing_(printing)
+      printing_(printing),
+      shape_(shape)
 {
     setObjectName(QStringLiteral("LiveJob"));
     auto* row = new QHBoxLayout(this);
@@ -38,7 +39,6 @@ void LiveJobStrip::Follow()
         show();
     if (!job) return;
     content_ = new QWidget;
-    QHBoxLayout* row = Form::Across(content_, 8);
     auto* header = Bind::Label(new QLabel, TAREL_GET(*job, Header));
     header->setObjectName(QStringLiteral("LiveJobHeader"));
     auto* count = Bind::Label(new QLabel, TAREL_GET(*job, BigText));
@@ -62,11 +62,31 @@ void LiveJobStrip::Follow()
     close->setAutoDefault(false);
     Bind::Text(close, QStringLiteral("PrintLiveClose"));
     Bind::Command(close, job->CloseCommand());
-    row->addWidget(header);
-    row->addWidget(count);
-    row->addWidget(note, 1);
-    row->addWidget(cancel);
-    row->addWidget(close);
+    if (shape_ == Shape::Column) {
+        QVBoxLayout* column = Form::Column(content_, 4);
+        header->setWordWrap(true);
+        count->setWordWrap(true);
+        column->addWidget(header);
+        column->addWidget(count);
+        column->addWidget(note);
+        QHBoxLayout* buttons = Form::Across(nullptr, 8);
+        buttons->addWidget(cancel);
+        buttons->addWidget(close);
+        buttons->addStretch();
+        column->addSpacing(4);
+        column->addLayout(buttons);
+    } else {
+        QHBoxLayout* row = Form::Across(content_, 10);
+        // The caveat takes the room the row has and wraps only past it; the rest stay whole.
+        for (QWidget* whole : {static_cast<QWidget*>(header), static_cast<QWidget*>(count)})
+            whole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        note->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        row->addWidget(header);
+        row->addWidget(count);
+        row->addWidget(note, 1);
+        row->addWidget(cancel);
+        row->addWidget(close);
+    }
     layout()->addWidget(content_);
 }
 

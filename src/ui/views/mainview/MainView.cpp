@@ -56,7 +56,9 @@ MainView::MainView(ShellModel& model, ViewModels::MainViewModel& vm, QWidget* pa
         &ViewModels::MainViewModel::IsCompactChanged);
     statusBar_ = new StatusBarView(
         {vm_.Printing(), vm_.ViewOptions(), vm_.DataSource(), vm_.VariablesPanel(), vm_.Controller(), vm_.CodePanel()});
-    statusBar_->setFixedHeight(vm_.IsTablet() ? 44 : 30);
+    statusBar_->SetLineHeight(vm_.IsTablet() ? 44 : 30);
+    // As tall as its line and the strip of a job over it.
+    statusBar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     rows->addWidget(statusBar_);
 
     backstage_ = new BackstageView(vm_, this);

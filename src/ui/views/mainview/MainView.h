@@ -37,6 +37,7 @@ class LanguageSwitch;
 class PropertiesView;
 class Ribbon;
 class ShellModel;
+class StatusBarView;
 
 // The whole main screen of both hosts: the ribbon, the left column (tools, new variables, the
 // label's variables), the design surface with its inline text editor, the properties column, the
@@ -99,7 +100,7 @@ private:
     BackstageView* backstage_ = nullptr;
     DialogLayer* layer_ = nullptr;
     QWidget* grid_ = nullptr;
-    QWidget* statusBar_ = nullptr;
+    StatusBarView* statusBar_ = nullptr;
     QWidget* leftColumn_ = nullptr;
     QWidget* propertiesColumn_ = nullptr;
     QVBoxLayout* propertiesSlot_ = nullptr;

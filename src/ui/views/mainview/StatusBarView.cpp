@@ -164,13 +164,24 @@ QFrame#StatusBar QComboBox#StatusPrinter { font-size: 12px; padding: 0px 8px 0px
 QFrame#StatusBar QToolButton#StatusManagePrinters { padding: 0px 4px 0px 4px; }
 QFrame#StatusBar QLabel[class~="rfid"] { color: @TarelCyanBrush; }
 QFrame#StatusBar QLabel#StatusCursor { font-family: "DejaVu Sans Mono", monospace; font-size: 11.5px; }
+QFrame#StatusBar QFrame#LiveJob { border: none; border-bottom: 1px solid @TarelLineBrush; padding: 3px 12px; }
 )"));
-    QHBoxLayout* dock = Form::Across(this, 18, {12, 0, 12, 0});
+    QVBoxLayout* rows = Form::Column(this);
+    // The window's job has a row of its own over the bar's line, as tall as its words need.
+    rows->addWidget(new LiveJobStrip(parts_.Printing));
+    line_ = new QWidget;
+    line_->setObjectName(QStringLiteral("StatusLine"));
+    rows->addWidget(line_);
+    QHBoxLayout* dock = Form::Across(line_, 18, {12, 0, 12, 0});
     // The chooser always keeps its room; the facts after it give way.
     dock->addWidget(BuildPrinterChooser());
     dock->addWidget(BuildFacts(), 1);
-    dock->addWidget(new LiveJobStrip(parts_.Printing));
     dock->addWidget(BuildZoom());
+}
+
+void StatusBarView::SetLineHeight(int height)
+{
+    line_->setFixedHeight(height);
 }
 
 QWidget* StatusBarView::BuildPrinterChooser()

@@ -24,11 +24,14 @@ struct StatusBarParts {
 };
 
 // The bar under the main view: the printer chooser, the label's facts (language, resolution, size,
-// data source, RFID, cursor, selection), the live job and the zoom.
+// data source, RFID, cursor, selection) and the zoom, with the live job's strip over them.
 class StatusBarView : public QFrame {
     Q_OBJECT
 public:
     explicit StatusBarView(StatusBarParts parts, QWidget* parent = nullptr);
+
+    // The height of the bar's line; a job's strip adds its own over it.
+    void SetLineHeight(int height);
 
 private:
     QWidget* BuildPrinterChooser();
@@ -36,6 +39,7 @@ private:
     QWidget* BuildZoom();
 
     StatusBarParts parts_;
+    QWidget* line_ = nullptr;
 };
 
 }  // namespace TarelBarcode::UI::Views
