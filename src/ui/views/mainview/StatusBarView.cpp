@@ -158,18 +158,19 @@ StatusBarView::StatusBarView(StatusBarParts parts, QWidget* parent) : QFrame(par
 {
     setObjectName(QStringLiteral("StatusBar"));
     Bind::LocalStyle(this, QStringLiteral(R"(
-QFrame#StatusBar { background: @TarelSurfaceBrush; border: none; border-top: 1px solid @TarelLineBrush; }
+QFrame#StatusBar { background: @TarelSurfaceBrush; border: none; }
+QFrame#StatusBar QFrame#StatusLine, QFrame#StatusBar QFrame#LiveJob { border: none; border-top: 1px solid @TarelLineBrush; }
 QFrame#StatusBar QLabel { font-size: 12px; }
 QFrame#StatusBar QComboBox#StatusPrinter { font-size: 12px; padding: 0px 8px 0px 8px; }
 QFrame#StatusBar QToolButton#StatusManagePrinters { padding: 0px 4px 0px 4px; }
 QFrame#StatusBar QLabel[class~="rfid"] { color: @TarelCyanBrush; }
 QFrame#StatusBar QLabel#StatusCursor { font-family: "DejaVu Sans Mono", monospace; font-size: 11.5px; }
-QFrame#StatusBar QFrame#LiveJob { border: none; border-bottom: 1px solid @TarelLineBrush; padding: 3px 12px; }
+QFrame#StatusBar QFrame#LiveJob { padding: 3px 12px; }
 )"));
     QVBoxLayout* rows = Form::Column(this);
     // The window's job has a row of its own over the bar's line, as tall as its words need.
     rows->addWidget(new LiveJobStrip(parts_.Printing));
-    line_ = new QWidget;
+    line_ = new QFrame;
     line_->setObjectName(QStringLiteral("StatusLine"));
     rows->addWidget(line_);
     QHBoxLayout* dock = Form::Across(line_, 18, {12, 0, 12, 0});

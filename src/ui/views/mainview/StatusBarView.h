@@ -39,7 +39,7 @@ private:
     QWidget* BuildZoom();
 
     StatusBarParts parts_;
-    QWidget* line_ = nullptr;
+    QFrame* line_ = nullptr;
 };
 
 }  // namespace TarelBarcode::UI::Views
