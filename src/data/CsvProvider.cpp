@@ -16,6 +16,8 @@ namespace TarelBarcode::Data {
 
 namespace {
 
+constexpr qint64 FirstPieceBytes = qint64(64) << 10;
+
 void Open(QFile& file)
 {
     if (!file.open(QIODevice::ReadOnly))
@@ -305,7 +307,9 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
         // comes: counting the whole pile on every piece made one long line quadratic.
         qsizetype lineBreaks = 0;
         bool field = false, retry = false;
-        qint64 want = pieceBytes_;
+        // The first piece only has to show the first lines, which choose the delimiter: what follows
+        // is taken as bytes where it can be, and not decoded.
+        qint64 want = std::min<qint64>(pieceBytes_, FirstPieceBytes);
         for (bool last = false; !last;) {
             token.ThrowIfCancellationRequested();
             // While the bytes are taken as they are, a piece is read straight after the record the
