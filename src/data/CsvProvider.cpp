@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include <fcntl.h>
@@ -177,6 +178,24 @@ private:
         store.AppendLatin1(reinterpret_cast<const char*>(text), length);
     }
 
+    // Where an unquoted field of bytes may end, eight bytes at a time: the first delimiter or line
+    // break from i on, or near the end of the text, where the byte-by-byte walk takes over.
+    qsizetype FieldEnd(const uchar* s, qsizetype n, qsizetype i) const
+    {
+        if constexpr (std::endian::native != std::endian::little) return i;
+        constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        // A delimiter past Latin-1 is no byte: the line feed stands in for it.
+        const uint64_t d = ones * (d_ <= 0xFF ? d_ : u'\n'), cr = ones * u'\r', lf = ones * u'\n';
+        // The lowest byte flagged is the first that matches; those above it may not be.
+        const auto zero = [](uint64_t v) { return (v - ones) & ~v & highs; };
+        for (; i + 8 <= n; i += 8) {
+            uint64_t x;
+            std::memcpy(&x, s + i, 8);
+            if (const uint64_t m = zero(x ^ d) | zero(x ^ cr) | zero(x ^ lf)) return i + (std::countr_zero(m) >> 3);
+        }
+        return i;
+    }
+
     template <typename Char>
     bool Record(const Char* s, qsizetype n, qsizetype& i, bool last)
     {
@@ -218,6 +237,7 @@ private:
                 store.EndCell();
             } else {
                 const qsizetype start = i;
+                if constexpr (sizeof(Char) == 1) i = FieldEnd(s, n, i);
                 while (i < n && s[i] != d_ && s[i] != u'\r' && s[i] != u'\n') ++i;
                 if (i >= n && !last) return false;
                 Put(store, s + start, i - start);
