@@ -10,12 +10,15 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace TarelBarcode;
 
@@ -48,9 +51,36 @@ QString CsvPath()
     return path;
 }
 
+// Drops the file's pages from the system's cache, written ones too, without special rights;
+// the share of its pages still cached afterwards (0 is a cold read, 1 where nothing could be
+// dropped, as on a file system kept in memory).
+double DropFromCache(const QByteArray& name)
+{
+    const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 1;
+    fdatasync(fd);  // pages still to be written stay cached
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    double cached = 1;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+        const size_t length = size_t(info.st_size);
+        if (void* map = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0); map != MAP_FAILED) {
+            const size_t page = size_t(sysconf(_SC_PAGESIZE));
+            std::vector<unsigned char> resident((length + page - 1) / page);
+            if (mincore(map, length, resident.data()) == 0)
+                cached = double(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }))
+                    / double(resident.size());
+            munmap(map, length);
+        }
+    }
+    close(fd);
+    return cached;
+}
+
 // Each iteration reads the way a user's first open does: in a fresh process (fork: its own empty
 // heap, nothing read before) with the file's pages dropped from the system's cache first. The
-// process's peak memory is reported against the file's size.
+// process's peak memory is reported against the file's size, and the share of the file that
+// stayed cached (cached_share: 0 when every read was cold).
 void Read(benchmark::State& state, Core::DataProviderKind kind, QString path, std::optional<QString> table)
 {
     if (path.isEmpty() || !QFile::exists(path)) {
@@ -66,13 +96,11 @@ void Read(benchmark::State& state, Core::DataProviderKind kind, QString path, st
     request.MaxRows = 2000000;
     const QByteArray name = QFile::encodeName(path);
     int64_t rows = 0, peak = 0;
+    double cached = 0;
     const double fileSize = double(QFileInfo(path).size());
     for (auto _ : state) {
         state.PauseTiming();
-        if (const int fd = open(name.constData(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-            posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-            close(fd);
-        }
+        cached = std::max(cached, DropFromCache(name));
         int channel[2];
         if (pipe(channel) != 0) {
             state.SkipWithError("no pipe");
@@ -113,6 +141,7 @@ void Read(benchmark::State& state, Core::DataProviderKind kind, QString path, st
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["peak_mib"] = double(peak) / double(1 << 20);
     state.counters["peak_per_file"] = double(peak) / std::max(fileSize, 1.0);
+    state.counters["cached_share"] = cached;
     state.SetItemsProcessed(state.iterations() * rows);
 }
 

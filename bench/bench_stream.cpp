@@ -313,6 +313,13 @@ int main(int argc, char** argv)
         auto* b = benchmark::RegisterBenchmark(name.c_str(), StreamJob, stored);
         b->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
+    // The other line languages' streams, held to ZPL's rate in the same run.
+    for (const char* id : {"tspl", "cpcl", "epl", "sbpl", "ezpl", "dpl"})
+        benchmark::RegisterBenchmark((std::string("stream/") + id + "/records").c_str(), StreamJobIn, id, false)
+            ->Arg(1000000)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     // ESC/POS sends each label as a picture: held to 10,000 labels a second, or the wire's rate
     // where that is lower.
     benchmark::RegisterBenchmark("stream/escpos/records (target_per_s_min=10000)", StreamJobIn, "escpos", false)

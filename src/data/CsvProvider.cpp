@@ -8,10 +8,16 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include <fcntl.h>
 
 namespace TarelBarcode::Data {
 
 namespace {
+
+constexpr qint64 FirstPieceBytes = qint64(64) << 10;
 
 void Open(QFile& file)
 {
@@ -41,6 +47,31 @@ bool IsAscii(QByteArrayView bytes)
     uchar bits = 0;
     for (const char b : bytes) bits |= uchar(b);
     return bits < 0x80;
+}
+
+// Odd control characters among ASCII bytes, and whether a NUL is there. Eight bytes at a time:
+// most hold nothing below a space and no DEL, and only those that do are looked at one by one.
+qint64 OddAsciiBytes(QByteArrayView bytes, bool& nul)
+{
+    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    qint64 odd = 0;
+    const auto one = [&](char b) {
+        const char16_t c = uchar(b);
+        if (c >= 0x20 && c < 0x7F) return;
+        if (c == 0) nul = true;
+        if (IsOdd(c)) ++odd;
+    };
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    for (; end - p >= 8; p += 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        // Bytes below 0x80 only: one below 0x20 sets its high bit in x - 0x20..., DEL in x + 1...
+        if ((((x - 0x20 * ones) | (x + ones)) & highs) == 0) continue;
+        for (int k = 0; k < 8; ++k) one(p[k]);
+    }
+    for (; p < end; ++p) one(*p);
+    return odd;
 }
 
 bool IsAscii(QStringView text)
@@ -147,6 +178,24 @@ private:
         store.AppendLatin1(reinterpret_cast<const char*>(text), length);
     }
 
+    // Where an unquoted field of bytes may end, eight bytes at a time: the first delimiter or line
+    // break from i on, or near the end of the text, where the byte-by-byte walk takes over.
+    qsizetype FieldEnd(const uchar* s, qsizetype n, qsizetype i) const
+    {
+        if constexpr (std::endian::native != std::endian::little) return i;
+        constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        // A delimiter past Latin-1 is no byte: the line feed stands in for it.
+        const uint64_t d = ones * (d_ <= 0xFF ? d_ : u'\n'), cr = ones * u'\r', lf = ones * u'\n';
+        // The lowest byte flagged is the first that matches; those above it may not be.
+        const auto zero = [](uint64_t v) { return (v - ones) & ~v & highs; };
+        for (; i + 8 <= n; i += 8) {
+            uint64_t x;
+            std::memcpy(&x, s + i, 8);
+            if (const uint64_t m = zero(x ^ d) | zero(x ^ cr) | zero(x ^ lf)) return i + (std::countr_zero(m) >> 3);
+        }
+        return i;
+    }
+
     template <typename Char>
     bool Record(const Char* s, qsizetype n, qsizetype& i, bool last)
     {
@@ -188,6 +237,7 @@ private:
                 store.EndCell();
             } else {
                 const qsizetype start = i;
+                if constexpr (sizeof(Char) == 1) i = FieldEnd(s, n, i);
                 while (i < n && s[i] != d_ && s[i] != u'\r' && s[i] != u'\n') ++i;
                 if (i >= n && !last) return false;
                 Put(store, s + start, i - start);
@@ -258,6 +308,8 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
     QFile file(path);
     Open(file);
     const qint64 fileSize = std::max<qint64>(file.size(), 1);
+    // Read once from start to end: the system may read ahead further.
+    posix_fadvise(file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
     // The file is read, decoded and split a piece at a time, so that neither its bytes nor its
     // text are ever held whole beside the cells.
     std::optional<QString> encoding = connection.Encoding;
@@ -275,36 +327,44 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
         // comes: counting the whole pile on every piece made one long line quadratic.
         qsizetype lineBreaks = 0;
         bool field = false, retry = false;
-        qint64 want = pieceBytes_;
+        // The first piece only has to show the first lines, which choose the delimiter: what follows
+        // is taken as bytes where it can be, and not decoded.
+        qint64 want = std::min<qint64>(pieceBytes_, FirstPieceBytes);
         for (bool last = false; !last;) {
             token.ThrowIfCancellationRequested();
-            bytes.resize(want);
-            const qint64 got = file.read(bytes.data(), want);
+            // While the bytes are taken as they are, a piece is read straight after the record the
+            // last one cut off, in the same buffer: the file's bytes are copied once, and the
+            // buffer's pages, touched already, serve every piece.
+            const bool after = records && pending.isEmpty();
+            const qsizetype kept = after ? pendingBytes.size() : 0;
+            if (after && pendingBytes.capacity() > 0) bytes.swap(pendingBytes);
+            pendingBytes.clear();
+            if (bytes.capacity() < kept + want) bytes.reserve(kept + want + want / 8);
+            bytes.resize(kept + want);
+            const qint64 got = file.read(bytes.data() + kept, want);
             if (got < 0)
                 throw DataSourceException(QStringLiteral("DataServerError"),
                                           path + QStringLiteral(": ") + file.errorString());
-            bytes.resize(got);
+            bytes.resize(kept + got);
+            const QByteArrayView fresh(bytes.constData() + kept, got);
             read += got;
             last = got < want || file.atEnd();
-            if (records && decoder.TakesAscii() && IsAscii(bytes) && (pending.isEmpty() || IsAscii(pending))) {
+            if (records && decoder.TakesAscii() && IsAscii(fresh) && (pending.isEmpty() || IsAscii(pending))) {
                 if (!pending.isEmpty()) {
                     pendingBytes = pending.toLatin1();
                     pending = QString();
                 }
-                for (const char b : bytes) {
-                    const char16_t c = uchar(b);
-                    if (c >= 0x20 && c < 0x7F) continue;
-                    if (c == 0) throw DataSourceException(QStringLiteral("DataFileNoTable"), path);
-                    if (IsOdd(c)) ++odd;
-                }
+                bool nul = false;
+                odd += OddAsciiBytes(fresh, nul);
+                if (nul) throw DataSourceException(QStringLiteral("DataFileNoTable"), path);
                 characters += got;
                 if (!field)
-                    field = std::any_of(bytes.begin(), bytes.end(), [](char b) {
+                    field = std::any_of(fresh.begin(), fresh.end(), [](char b) {
                         const QChar c{char16_t(uchar(b))};
                         return !c.isSpace() && c != u'"' && !QStringView(u";,|").contains(c);
                     });
                 // Judged as the same characters decoded would be, two bytes each.
-                const qsizetype size = pendingBytes.size() + got;
+                const qsizetype size = pendingBytes.size() + bytes.size();
                 const qint64 peak = qint64(bytes.capacity()) + 2 * qint64(got)
                     + std::max(2 * qint64(pendingBytes.capacity()), 2 * qint64(size)) + Records::BuildCost(size)
                     + records->Needed();
@@ -321,9 +381,16 @@ DataTableResult CsvProvider::Read(const DataReadRequest& request, const Cancella
                 const qsizetype taken = records->Feed(QByteArrayView(pendingBytes), last);
                 records->Taken(taken);
                 want = taken > 0 ? pieceBytes_ : std::min<qint64>(want * 2, qint64(1) << 30);
-                pendingBytes.remove(0, taken);
+                // To the buffer's start, where the next piece is read after it.
+                const qsizetype rest = pendingBytes.size() - taken;
+                std::memmove(pendingBytes.data(), pendingBytes.constData() + taken, size_t(rest));
+                pendingBytes.resize(rest);
                 records->Check(qsizetype(characters) - pendingBytes.size(), 2 * qint64(pendingBytes.capacity()));
                 continue;
+            }
+            if (kept > 0) {
+                pendingBytes = bytes.first(kept);
+                bytes.remove(0, kept);
             }
             if (!pendingBytes.isEmpty()) {
                 pending = QString::fromLatin1(pendingBytes);

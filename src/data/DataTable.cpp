@@ -139,7 +139,11 @@ void CellStore::NewBlock(qsizetype length, bool widen)
 void CellStore::EndRow()
 {
     if (blocks_.empty()) MakeRoom(0);
-    rows_.push_back(Row{openFirstEnd_, uint32_t(blocks_.size() - 1) | (openWide_ ? WideRow : 0), uint32_t(openStart_)});
+    rows_.push_back(Row{openFirstEnd_,
+                        uint32_t(blocks_.size() - 1) | (openWide_ ? WideRow : 0) | (openLong_ ? LongRow : 0),
+                        uint32_t(openStart_)});
+    if (openLong_) longRows_.emplace_back(openFirstEnd_, openLongStart_);
+    openLong_ = false;
     openFirstEnd_ = uint64_t(ends_.size());
     openStart_ = blocks_.back().Used;
     openLength_ = 0;
@@ -171,8 +175,38 @@ void CellStore::DropShared(uint64_t from)
     shared_.resize_down(keep);
 }
 
+void CellStore::EndLongCell()
+{
+    if (!openLong_) {
+        openLong_ = true;
+        openLongStart_ = longEnds_.size();
+        for (qsizetype i = qsizetype(openFirstEnd_); i < ends_.size(); ++i) longEnds_.push_back(ends_[i]);
+    }
+    longEnds_.push_back(uint32_t(openLength_));
+    ends_.push_back(0);  // the cell's place among all cells
+}
+
+void CellStore::DropLong(uint64_t from)
+{
+    while (!longRows_.empty() && longRows_.back().first >= from) {
+        longEnds_.resize_down(longRows_.back().second);
+        longRows_.pop_back();
+    }
+}
+
+uint32_t CellStore::LongEnd(const Row& row, qsizetype column) const
+{
+    const auto found =
+        std::lower_bound(longRows_.begin(), longRows_.end(), row.FirstEnd,
+                         [](const std::pair<uint64_t, qsizetype>& r, uint64_t first) { return r.first < first; });
+    Q_ASSERT(found != longRows_.end() && found->first == row.FirstEnd);
+    return longEnds_[found->second + column];
+}
+
 void CellStore::DropOpenRow()
 {
+    if (openLong_) longEnds_.resize_down(openLongStart_);
+    openLong_ = false;
     DropShared(openFirstEnd_);
     ends_.resize_down(qsizetype(openFirstEnd_));
     if (!blocks_.empty()) blocks_.back().Used = openStart_;
@@ -188,8 +222,9 @@ void CellStore::Truncate(qsizetype count)
     const Row first = rows_[count];
     rows_.resize_down(count);
     DropShared(first.FirstEnd);
+    DropLong(first.FirstEnd);
     ends_.resize_down(qsizetype(first.FirstEnd));
-    blocks_.resize(size_t(first.Block & ~WideRow) + 1);
+    blocks_.resize(size_t(first.Block & BlockOf) + 1);
     blocks_.back().Used = first.Start;
     openFirstEnd_ = first.FirstEnd;
     openStart_ = first.Start;
@@ -206,8 +241,8 @@ QAnyStringView CellStore::Cell(qsizetype row, qsizetype column) const
     if (column < 0 || column >= CellCount(row)) return {};
     const Row& r = rows_[row];
     const qsizetype first = qsizetype(r.FirstEnd) + column;
-    const uint32_t begin = column == 0 ? 0 : ends_[first - 1];
-    const uint32_t end = ends_[first];
+    const uint32_t begin = column == 0 ? 0 : End(r, column - 1);
+    const uint32_t end = End(r, column);
     if (end == begin && shared_.size() > 0) {
         // Only cells without characters of their own may be shared ones.
         qsizetype low = 0, high = shared_.size();
@@ -220,7 +255,7 @@ QAnyStringView CellStore::Cell(qsizetype row, qsizetype column) const
         }
         if (low < shared_.size() && shared_[low].Cell == uint64_t(first)) return sharedTexts_[shared_[low].Text];
     }
-    const char* const text = blocks_[r.Block & ~WideRow].Text + r.Start;
+    const char* const text = blocks_[r.Block & BlockOf].Text + r.Start;
     if (r.Block & WideRow) return QStringView(reinterpret_cast<const char16_t*>(text) + begin, qsizetype(end - begin));
     return QLatin1StringView(text + begin, qsizetype(end - begin));
 }
@@ -229,11 +264,11 @@ void CellStore::Cells(qsizetype row, QAnyStringView* cells, qsizetype count) con
 {
     const qsizetype held = std::clamp<qsizetype>(CellCount(row), 0, std::max<qsizetype>(count, 0));
     const Row& r = rows_[row];
-    const char* const text = held > 0 ? blocks_[r.Block & ~WideRow].Text + r.Start : nullptr;
+    const char* const text = held > 0 ? blocks_[r.Block & BlockOf].Text + r.Start : nullptr;
     const bool wide = r.Block & WideRow;
     uint32_t begin = 0;
     for (qsizetype column = 0; column < held; ++column) {
-        const uint32_t end = ends_[qsizetype(r.FirstEnd) + column];
+        const uint32_t end = End(r, column);
         if (end == begin && shared_.size() > 0)
             cells[column] = Cell(row, column);
         else if (wide)
@@ -247,8 +282,8 @@ void CellStore::Cells(qsizetype row, QAnyStringView* cells, qsizetype count) con
 
 qint64 CellStore::Bytes() const
 {
-    qint64 bytes =
-        rows_.Bytes() + ends_.Bytes() + shared_.Bytes() + sharedBytes_ + qint64(blocks_.capacity() * sizeof(Block));
+    qint64 bytes = rows_.Bytes() + ends_.Bytes() + longEnds_.Bytes() + shared_.Bytes() + sharedBytes_
+        + qint64(blocks_.capacity() * sizeof(Block)) + qint64(longRows_.capacity() * sizeof(longRows_[0]));
     for (const Block& b : blocks_) bytes += qint64(b.Capacity);
     return bytes;
 }

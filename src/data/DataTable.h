@@ -106,7 +106,13 @@ public:
         openLength_ += length;
         openBlank_ = false;
     }
-    void EndCell() { ends_.push_back(uint32_t(openLength_)); }
+    void EndCell()
+    {
+        if (openLength_ > ShortEnd || openLong_)
+            EndLongCell();
+        else
+            ends_.push_back(uint16_t(openLength_));
+    }
     void AddCell(QStringView text)
     {
         Append(text);
@@ -206,10 +212,14 @@ private:
     };
     struct Row {
         uint64_t FirstEnd;  // index of its first cell's end
-        uint32_t Block;  // with WideRow set for a row of two bytes a character
+        uint32_t Block;  // with WideRow set for a row of two bytes a character, LongRow for a long one
         uint32_t Start;  // of its bytes in the block
     };
     static constexpr uint32_t WideRow = uint32_t(1) << 31;
+    // A row whose cells end past ShortEnd: its ends are kept whole apart (see longEnds_).
+    static constexpr uint32_t LongRow = uint32_t(1) << 30;
+    static constexpr uint32_t BlockOf = ~(WideRow | LongRow);
+    static constexpr qsizetype ShortEnd = 0xFFFF;
     // Bytes; a large block is mapped on its own, on huge pages where the kernel has them, so that
     // filling it costs few faults.
     struct Block {
@@ -236,10 +246,29 @@ private:
     void NewBlock(qsizetype length, bool widen);
     // Shared cells from the cell index on go.
     void DropShared(uint64_t from);
+    // The open row's cell ends past ShortEnd: the row's ends from now on go to longEnds_ too.
+    void EndLongCell();
+    // Long rows from the one whose first cell is at that index on go.
+    void DropLong(uint64_t from);
+    // Where a cell of the row ends, counted from the row's start.
+    uint32_t End(const Row& row, qsizetype column) const
+    {
+        const qsizetype cell = qsizetype(row.FirstEnd) + column;
+        if (!(row.Block & LongRow)) return ends_[cell];
+        return LongEnd(row, column);
+    }
+    uint32_t LongEnd(const Row& row, qsizetype column) const;
 
     std::vector<Block> blocks_;
     Pages<Row> rows_;
-    Pages<uint32_t> ends_;  // each cell's end, counted from its row's start
+    // Each cell's end, counted from its row's start: two bytes hold it in all but rows of more
+    // than ShortEnd characters, so that a large table fills half the pages.
+    Pages<uint16_t> ends_;
+    // The ends of the long rows, whole, and where each such row's start in it, by its first cell.
+    Pages<uint32_t> longEnds_;
+    std::vector<std::pair<uint64_t, qsizetype>> longRows_;
+    bool openLong_ = false;
+    qsizetype openLongStart_ = 0;
     QStringList sharedTexts_;
     qint64 sharedBytes_ = 0;
     Pages<SharedCell> shared_;  // in cell order

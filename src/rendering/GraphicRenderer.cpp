@@ -51,11 +51,36 @@ int32_t Dots(int32_t micrometres, int32_t dpi)
     return UnitConverter::ToDots(micrometres, dpi);
 }
 
+namespace {
+
+// A line's position is its start on the line's axis, in the middle of its thickness.
+AnchorFractions AnchorOf(const LabelObject& object)
+{
+    return object.Kind() == ObjectKind::Line ? AnchorFractions{0.0, 0.5} : LabelLayout::AnchorFactors(object.Anchor);
+}
+
+}  // namespace
+
+std::pair<int32_t, int32_t> TurnedOffsets(int32_t w, int32_t h, const LabelObject& object)
+{
+    const AnchorFractions f = AnchorOf(object);
+    const double ax = f.Horizontal * w;
+    const double ay = f.Vertical * h;
+    switch (((object.Rotation % 360) + 360) % 360) {
+    case 90:
+        return {RoundEven(ay - h), RoundEven(-ax)};
+    case 180:
+        return {RoundEven(ax - w), RoundEven(ay - h)};
+    case 270:
+        return {RoundEven(-ay), RoundEven(ax - w)};
+    default:
+        return {RoundEven(-ax), RoundEven(-ay)};
+    }
+}
+
 TurnedDrawing Rotate(const QImage& drawing, const LabelObject& object)
 {
-    // A line's position is its start on the line's axis, in the middle of its thickness.
-    const AnchorFractions f =
-        object.Kind() == ObjectKind::Line ? AnchorFractions{0.0, 0.5} : LabelLayout::AnchorFactors(object.Anchor);
+    const AnchorFractions f = AnchorOf(object);
     const int32_t w = drawing.width();
     const int32_t h = drawing.height();
     const double ax = f.Horizontal * w;
@@ -89,19 +114,8 @@ TurnedDrawing Rotate(const QImage& drawing, const LabelObject& object)
                 reinterpret_cast<uint32_t*>(turned.scanLine(ty))[tx] = row[x];
             }
         }
-        double minX = 0;
-        double minY = 0;
-        if (angle == 90) {
-            minX = ay - h;
-            minY = -ax;
-        } else if (angle == 180) {
-            minX = ax - w;
-            minY = ay - h;
-        } else {
-            minX = -ay;
-            minY = ax - w;
-        }
-        return {turned, RoundEven(minX), RoundEven(minY)};
+        const auto [offsetX, offsetY] = TurnedOffsets(w, h, object);
+        return {turned, offsetX, offsetY};
     }
 
     const double theta = angle * std::numbers::pi / 180.0;
@@ -164,6 +178,12 @@ std::optional<MonoBitmap> GreyToMono(const QImage& drawing)
         uint8_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(bytesPerRow);
         for (int32_t x0 = 0; x0 < w; x0 += 8) {
             const int32_t n = std::min(8, w - x0);
+            // Most of a drawing is paper, which the bitmap already is.
+            if (n == 8) {
+                uint32_t all = pixels[x0];
+                for (int32_t i = 1; i < 8; ++i) all &= pixels[x0 + i];
+                if (all == 0xFFFFFFFFu) continue;
+            }
             uint32_t bits = 0;
             for (int32_t i = 0; i < n; ++i) bits |= ((~pixels[x0 + i] >> 7) & 1u) << (7 - i);
             row[x0 / 8] = static_cast<uint8_t>(bits);
@@ -177,6 +197,17 @@ std::optional<MonoBitmap> InkToMono(const QImage& drawing, bool greys, int32_t r
 {
     if (greys && rotation % 90 == 0 && drawing.format() == Steps::DrawingFormat) return GreyToMono(drawing);
     return ToMono(drawing, DitheringMode::Threshold, 128, 0, 0, false);
+}
+
+// Across its thickness a level or upright line covers the dots the languages' bars cover.
+void LineEdge(const LabelObject& item, int32_t& offsetX, int32_t& offsetY, int32_t dpi)
+{
+    const auto* line = ObjectAs<LineObject>(&item);
+    if (!line || line->Rotation % 90 != 0) return;
+    const bool upright = line->Rotation % 180 != 0;
+    const int32_t middle = upright ? line->X : line->Y;
+    const int32_t edge = LabelLayout::LineEdgeDots(middle, line->Thickness, dpi) - Steps::Dots(middle, dpi);
+    (upright ? offsetX : offsetY) = edge;
 }
 
 // Cuts off the columns left of and the rows above the label's edge. None when nothing is left.
@@ -194,6 +225,30 @@ std::optional<RenderedGraphic> CutAtLabelEdge(std::shared_ptr<const MonoBitmap> 
             if (bitmap->Get(x + static_cast<int32_t>(cutX), y + static_cast<int32_t>(cutY))) cut.Set(x, y, true);
     return RenderedGraphic{std::make_shared<const MonoBitmap>(std::move(cut)), offsetX + static_cast<int32_t>(cutX),
                            offsetY + static_cast<int32_t>(cutY)};
+}
+
+// A shape set as bars, unturned: turned by right angles, where it lands and its cut.
+std::optional<RenderedGraphic> PlaceShape(const LabelObject& item, MonoBitmap bars, int32_t dpi,
+                                          GraphicProblem& problem)
+{
+    const int32_t w = bars.Width();
+    const int32_t h = bars.Height();
+    if (item.Rotation % 180 != 0) {
+        // Bars on the edges of a box or across a whole line are the same bars turned, the sides swapped.
+        MonoBitmap turned(h, w);
+        const auto* line = ObjectAs<LineObject>(&item);
+        if (line || Steps::SolidShape(item))
+            turned.Fill(0, 0, h, w, true);
+        else
+            Steps::OutlineBars(turned, Steps::OutlineDots(item, dpi));
+        bars = std::move(turned);
+    }
+    auto [offsetX, offsetY] = Steps::TurnedOffsets(w, h, item);
+    LineEdge(item, offsetX, offsetY, dpi);
+    auto graphic = CutAtLabelEdge(std::make_shared<const MonoBitmap>(std::move(bars)), offsetX, offsetY,
+                                  Steps::Dots(item.X, dpi), Steps::Dots(item.Y, dpi));
+    if (!graphic) problem = GraphicProblem::Empty;
+    return graphic;
 }
 
 }  // namespace
@@ -295,6 +350,7 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
         case ObjectKind::Rectangle:
         case ObjectKind::Ellipse:
         case ObjectKind::Line:
+            if (auto bars = Steps::ShapeBars(item, dpi)) return PlaceShape(item, std::move(*bars), dpi, problem);
             drawing = Steps::DrawShape(item, dpi);
             break;
         case ObjectKind::Inverse:
@@ -309,15 +365,9 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
 
         Steps::TurnedDrawing turned = Steps::Rotate(drawing, item);
         drawing = QImage();
-        if (const auto* line = ObjectAs<LineObject>(&item); line && line->Rotation % 90 == 0) {
-            // Across its thickness a level or upright line covers the dots the languages' bars cover.
-            const bool upright = line->Rotation % 180 != 0;
-            const int32_t middle = upright ? line->X : line->Y;
-            const int32_t edge = LabelLayout::LineEdgeDots(middle, line->Thickness, dpi) - Steps::Dots(middle, dpi);
-            (upright ? turned.OffsetX : turned.OffsetY) = edge;
-        }
-        // A barcode is black bars and text on white.
-        std::optional<MonoBitmap> mono = InkToMono(turned.Drawing, item.Kind() == ObjectKind::Barcode, item.Rotation);
+        LineEdge(item, turned.OffsetX, turned.OffsetY, dpi);
+        // A barcode is black bars and text on white; a shape black ink on white.
+        std::optional<MonoBitmap> mono = InkToMono(turned.Drawing, item.Kind() != ObjectKind::Image, item.Rotation);
         turned.Drawing = QImage();
         if (!mono) {
             problem = GraphicProblem::Empty;

@@ -2,6 +2,7 @@
 
 // The drawing steps of GraphicRenderer, shared by its files only.
 
+#include "core/barcodes/MonoBitmap.h"
 #include "core/languages/GraphicRenderer.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/LabelObjects.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <shared_mutex>
+#include <utility>
 
 namespace TarelBarcode::Rendering::Steps {
 
@@ -96,6 +98,15 @@ NeededSize NeededBy(const Core::ImageObject& image, int32_t dpi);
 // The decoded picture, which may be smaller than fullSize, scaled into its placement.
 QImage DrawPicture(const Core::ImageObject& image, const QImage& picture, QSize fullSize, int32_t dpi);
 QImage DrawShape(const Core::LabelObject& shape, int32_t dpi);
+// The dots of a line, a solid rectangle or a square-cornered outline with a hole, turned by a
+// right angle if at all, set as the bars they are: the dots DrawShape's drawing holds, unturned.
+// None for every other shape, which is drawn.
+std::optional<Core::MonoBitmap> ShapeBars(const Core::LabelObject& shape, int32_t dpi);
+bool SolidShape(const Core::LabelObject& shape);
+// An outline's thickness in dots, at least one.
+int32_t OutlineDots(const Core::LabelObject& shape, int32_t dpi);
+// Black bars of that thickness along the bitmap's four edges.
+void OutlineBars(Core::MonoBitmap& bitmap, int32_t stroke);
 
 // Where an image's bytes come from: its resource's bytes when they are not empty, else the file
 // its variable's value or its fixed path names (none when blank).
@@ -127,5 +138,7 @@ struct TurnedDrawing {
 // Turns the drawing clockwise by the object's rotation about its anchor; offsets are where
 // the turned drawing's top-left corner lies relative to the anchor.
 TurnedDrawing Rotate(const QImage& drawing, const Core::LabelObject& object);
+// Where a drawing w by h turned by a right angle lands, as Rotate puts it.
+std::pair<int32_t, int32_t> TurnedOffsets(int32_t w, int32_t h, const Core::LabelObject& object);
 
 }  // namespace TarelBarcode::Rendering::Steps

@@ -49,4 +49,53 @@ QImage DrawShape(const LabelObject& shape, int32_t dpi)
     return drawing;
 }
 
+bool SolidShape(const LabelObject& shape)
+{
+    const ShapeObject* outline = AsShape(&shape);
+    return outline && outline->Fill == FillStyle::Solid;
+}
+
+int32_t OutlineDots(const LabelObject& shape, int32_t dpi)
+{
+    const ShapeObject* outline = AsShape(&shape);
+    return outline ? std::max(Dots(outline->OutlineThickness, dpi), 1) : 1;
+}
+
+void OutlineBars(MonoBitmap& bitmap, int32_t stroke)
+{
+    const int32_t w = bitmap.Width();
+    const int32_t h = bitmap.Height();
+    bitmap.Fill(0, 0, w, stroke, true);
+    bitmap.Fill(0, h - stroke, w, h, true);
+    bitmap.Fill(0, stroke, stroke, h - stroke, true);
+    bitmap.Fill(w - stroke, stroke, w, h - stroke, true);
+}
+
+std::optional<MonoBitmap> ShapeBars(const LabelObject& shape, int32_t dpi)
+{
+    if (shape.Rotation % 90 != 0) return std::nullopt;
+    int32_t w = 0, h = 0;
+    if (const auto* line = ObjectAs<LineObject>(&shape)) {
+        w = std::max(Dots(line->Width, dpi), 1);
+        h = std::max(Dots(line->Thickness, dpi), 1);
+    } else {
+        const auto* rectangle = ObjectAs<RectangleObject>(&shape);
+        if (!rectangle || shape.Width <= 0 || shape.Height <= 0 || Dots(rectangle->CornerRadius, dpi) > 0)
+            return std::nullopt;
+        w = std::max(Dots(shape.Width, dpi), 1);
+        h = std::max(Dots(shape.Height, dpi), 1);
+    }
+    if (!MonoBitmap::FitsLimits(w, h)) return std::nullopt;
+    MonoBitmap bars(w, h);
+    if (shape.Kind() == ObjectKind::Line || SolidShape(shape)) {
+        bars.Fill(0, 0, w, h, true);
+        return bars;
+    }
+    // An outline whose sides meet or overlap is left to the drawing.
+    const int32_t stroke = OutlineDots(shape, dpi);
+    if (w <= 2 * stroke || h <= 2 * stroke) return std::nullopt;
+    OutlineBars(bars, stroke);
+    return bars;
+}
+
 }  // namespace TarelBarcode::Rendering::Steps

@@ -304,6 +304,12 @@ TEST(CsvProvider, ReadsInPiecesAsItReadsWhole)
     // Pieces all ASCII are taken as bytes, the others decoded: a file of both changes between them.
     QByteArray ascii;
     for (int i = 0; i < 14; ++i) ascii += "a" + QByteArray::number(i) + ";\"x;\r\n\"\"y\";z\r\n";
+    // Unquoted fields of every length up to two words of eight bytes, their ends at every place
+    // in a word, a tab or a break after them.
+    QByteArray lengths = "h1\th2\th3\n";
+    for (int i = 0; i < 60; ++i)
+        lengths += QByteArray(i % 18, char('a' + i % 26)) + "\t" + QByteArray((i * 7) % 17, 'x') + "\t"
+            + QByteArray::number(i) + (i % 3 == 0 ? "\r\n" : "\n");
     QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     QByteArray utf16be = utf16;
     for (qsizetype i = 0; i + 1 < utf16be.size(); i += 2) std::swap(utf16be[i], utf16be[i + 1]);
@@ -311,6 +317,7 @@ TEST(CsvProvider, ReadsInPiecesAsItReadsWhole)
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + lines, std::nullopt},
         {"UTF-8 without a name", lines, std::nullopt},
         {"ASCII with a line beyond it between", ascii + "\xC3\xB1;\"\xE2\x82\xAC\"\n" + ascii, std::nullopt},
+        {"ASCII fields of every length", lengths, std::nullopt},
         {"named Windows-1252, ASCII with a line beyond it", ascii + "Caf\xE9;\x80\n" + ascii + "b",
          QStringLiteral("windows-1252")},
         {"UTF-16LE with its mark", "\xFF\xFE" + utf16, std::nullopt},

@@ -56,6 +56,7 @@ TEST(DataRows, RowsLongerThanABlockStayWhole)
         store.EndRow();
     }
     store.AddCell(QStringLiteral("open"));
+    store.AddCell(wide);
     store.DropOpenRow();
     ASSERT_EQ(store.Rows(), 3);
     for (int r = 0; r < 3; ++r) {
@@ -70,6 +71,35 @@ TEST(DataRows, RowsLongerThanABlockStayWhole)
     EXPECT_EQ(store.Rows(), 2);
     EXPECT_EQ(store.Cell(1, 0), u"y");
     EXPECT_EQ(store.Cell(0, 2), u"0");
+
+    // Cells that end on either side of what two bytes hold, in rows among short ones.
+    CellStore edges;
+    const QList<QStringList> written = {
+        {QString(65535, u'a'), QString(), QStringLiteral("b")},
+        {QStringLiteral("short")},
+        {QString(65534, u'c'), QStringLiteral("de"), QString(70000, u'f') + QChar(u'€'), QString()},
+        {QString(), QStringLiteral("g")},
+    };
+    for (const QStringList& row : written) {
+        for (const QString& cell : row) edges.AddCell(cell);
+        edges.EndRow();
+    }
+    edges.Truncate(3);
+    edges.AddCell(QString(65536, u'h'));
+    edges.DropOpenRow();
+    edges.AddCell(QString());
+    edges.AddCell(QStringLiteral("g"));
+    edges.EndRow();
+    ASSERT_EQ(edges.Rows(), written.size());
+    for (qsizetype r = 0; r < written.size(); ++r) {
+        ASSERT_EQ(edges.CellCount(r), written[r].size()) << r;
+        QAnyStringView cells[4];
+        edges.Cells(r, cells, 4);
+        for (qsizetype c = 0; c < written[r].size(); ++c) {
+            EXPECT_EQ(edges.Cell(r, c).toString(), written[r][c]) << r << ", " << c;
+            EXPECT_EQ(cells[c].toString(), written[r][c]) << r << ", " << c;
+        }
+    }
 }
 
 TEST(DataRows, CellsReadBackAsWrittenWhateverTheirCharacters)
@@ -140,9 +170,9 @@ TEST(DataRows, CellsWithinLatin1HoldOneByteACharacter)
         store.EndRow();
         characters += 5 * cell.size();
     }
-    // The cells' ends, the rows and the room left in the last block count too: well under two
-    // bytes a character in all.
-    EXPECT_LT(store.Bytes(), characters * 3 / 2);
+    // The cells' ends (two bytes each in rows this short), the rows and the room left in the
+    // last block count too: well under one and a half bytes a character in all.
+    EXPECT_LT(store.Bytes(), characters * 29 / 20) << double(store.Bytes()) / double(characters);
 }
 
 TEST(DataRows, ARowReadAtOnceHasTheCellsReadOneByOne)

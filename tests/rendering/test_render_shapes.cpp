@@ -1,5 +1,8 @@
 #include "RenderSupport.h"
 
+#include "core/barcodes/MonoConversion.h"
+#include "rendering/RenderingSteps.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -94,6 +97,72 @@ TEST(RenderShapes, ShapesThinnerThanADotPrintOneDot)
         ASSERT_TRUE(r.Graphic) << EnumName(fill).toStdString();
         EXPECT_EQ(r.Bitmap().Height(), 1) << EnumName(fill).toStdString();
         EXPECT_EQ(BlackCount(r.Bitmap()), 40) << EnumName(fill).toStdString();
+    }
+}
+
+// Lines and square-cornered rectangles are set as bars, not drawn: their dots and places are
+// those of the drawing turned as the renderer turns it and made black and white at half grey.
+TEST(RenderShapes, BarsAreTheDotsOfTheDrawing)
+{
+    struct Case {
+        const char* name;
+        int32_t w, h, outline;  // micrometres
+        FillStyle fill;
+    };
+    const Case rectangles[] = {
+        {"thin frame", 99060, 150368, 500, FillStyle::None},
+        {"odd outline", 20000, 12000, 375, FillStyle::Clear},
+        {"thick frame", 9000, 7000, 2100, FillStyle::None},
+        {"sides just apart", 5000, 40000, 2300, FillStyle::None},
+        {"solid", 33333, 777, 500, FillStyle::Solid},
+        {"one dot frame", 3000, 3000, 10, FillStyle::Percent50},
+        {"sides that meet", 4000, 4000, 2000, FillStyle::None},
+    };
+    const AnchorPoint anchors[] = {AnchorPoint::TopLeft, AnchorPoint::MiddleCenter, AnchorPoint::BottomRight};
+    for (const int32_t dpi : {203, 300}) {
+        for (const int32_t rotation : {0, 90, 180, 270, -90}) {
+            for (const AnchorPoint anchor : anchors) {
+                std::vector<std::pair<std::string, std::unique_ptr<LabelObject>>> shapes;
+                for (const Case& c : rectangles) {
+                    auto r = std::make_unique<RectangleObject>();
+                    r->Width = c.w;
+                    r->Height = c.h;
+                    r->OutlineThickness = c.outline;
+                    r->Fill = c.fill;
+                    shapes.emplace_back(c.name, std::move(r));
+                }
+                for (const int32_t thickness : {0, 300, 1000, 1250}) {
+                    auto line = std::make_unique<LineObject>();
+                    line->Width = 45678;
+                    line->Thickness = thickness;
+                    shapes.emplace_back("line " + std::to_string(thickness), std::move(line));
+                }
+                for (auto& [name, shape] : shapes) {
+                    shape->X = shape->Y = 2 * Inside;  // the largest turned about its far corner stays on the label
+                    shape->Rotation = rotation;
+                    shape->Anchor = anchor;
+                    const std::string what = name + " at " + std::to_string(dpi) + " dpi turned "
+                        + std::to_string(rotation) + " anchored " + EnumName(anchor).toStdString();
+                    const auto r = RenderObject(*shape, std::nullopt, dpi);
+                    ASSERT_TRUE(r.Graphic) << what;
+
+                    const auto turned = TarelBarcode::Rendering::Steps::Rotate(
+                        TarelBarcode::Rendering::Steps::DrawShape(*shape, dpi), *shape);
+                    const QImage& d = turned.Drawing;
+                    const ColourPixels pixels{d.width(), d.height(), static_cast<int32_t>(d.bytesPerLine()),
+                                              d.constBits(), ChannelOrder::Bgra};
+                    const auto drawn = MonoConversion::ToMono(pixels, DitheringMode::Threshold, 128, 0, 0, false);
+                    ASSERT_TRUE(drawn) << what;
+                    EXPECT_EQ(r.Bitmap(), *drawn) << what;
+                    // A line's place across its thickness is the printer bars' own, not the drawing's.
+                    const bool upright = rotation % 180 != 0;
+                    if (shape->Kind() != ObjectKind::Line || upright)
+                        EXPECT_EQ(r.Graphic->OffsetY, turned.OffsetY) << what;
+                    if (shape->Kind() != ObjectKind::Line || !upright)
+                        EXPECT_EQ(r.Graphic->OffsetX, turned.OffsetX) << what;
+                }
+            }
+        }
     }
 }
 
