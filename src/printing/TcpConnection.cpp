@@ -87,17 +87,20 @@ int64_t Acknowledged(int fd)
 // is little, and a slow printer's bytes wait in its buffers, not in ours.
 constexpr int SendQueue = 64 * 1024;
 
-// The time-out of a job: it starts again whenever the printer takes bytes, which the shrinking
-// queue of unacknowledged bytes shows even while the socket has no room for more.
+// The time-out of a job: it starts again whenever the printer takes bytes, which the count of
+// bytes it acknowledged shows even while the socket has no room for more. It also notes the
+// longest the printer kept bytes of ours waiting: a slow reader opens its window only now and
+// then, and a cancel must not take that for a stall.
 class Progress {
 public:
-    Progress(int fd, std::chrono::milliseconds timeout)
+    Progress(int fd, std::chrono::milliseconds timeout, SteadyClock::duration& longestWait)
         : fd_(fd),
           timeout_(timeout),
+          longestWait_(longestWait),
           took_(SteadyClock::now()),
-          queued_(Unacknowledged(fd))
+          queued_(Unacknowledged(fd)),
+          acknowledged_(Acknowledged(fd))
     {}
-    void Took() { took_ = SteadyClock::now(); }
     // Waits for the events; a printer that took nothing for the whole time-out is a time-out.
     // With a stall limit, one that leaves bytes waiting for that long is too.
     void Wait(short events, const Core::CancellationToken& token,
@@ -106,7 +109,9 @@ public:
         for (;;) {
             const auto deadline = Deadline(stall);
             const auto slice = std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(100));
-            switch (WaitFor(fd_, events, slice, token)) {
+            const WaitResult result = WaitFor(fd_, events, slice, token);
+            Look();
+            switch (result) {
             case WaitResult::Ready:
                 return;
             case WaitResult::Cancelled:
@@ -114,15 +119,26 @@ public:
             case WaitResult::TimedOut:
                 break;
             }
-            const int64_t queued = Unacknowledged(fd_);
-            if (queued < queued_) Took();
-            queued_ = queued;
             if (SteadyClock::now() >= Deadline(stall)) throw TcpConnection::TimedOut{};
         }
     }
     void Queued(int64_t bytes) { queued_ += bytes; }
 
 private:
+    void Look()
+    {
+        const int64_t queued = Unacknowledged(fd_);
+        const int64_t acknowledged = Acknowledged(fd_);
+        // Without the count the shrinking queue tells it.
+        const bool took = acknowledged >= 0 ? acknowledged > acknowledged_ : queued < queued_;
+        if (took) {
+            const auto now = SteadyClock::now();
+            if (queued_ > 0) longestWait_ = std::max(longestWait_, now - took_);
+            took_ = now;
+        }
+        queued_ = queued;
+        acknowledged_ = acknowledged;
+    }
     SteadyClock::time_point Deadline(std::optional<std::chrono::milliseconds> stall) const
     {
         // Bytes of ours waiting show a stall; with none, the printer may still be reading its own buffer.
@@ -132,8 +148,10 @@ private:
 
     int fd_;
     std::chrono::milliseconds timeout_;
+    SteadyClock::duration& longestWait_;
     SteadyClock::time_point took_;
     int64_t queued_;
+    int64_t acknowledged_;
 };
 
 // Name look-ups can't be cancelled, so one runs on a thread of its own that may outlive the
@@ -257,7 +275,7 @@ void TcpConnection::Write(const QByteArray& bytes, SteadyClock::time_point deadl
 void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds timeout,
                          const Core::CancellationToken& token, std::span<const qsizetype> labelEnds)
 {
-    Progress progress(fd_, timeout);
+    Progress progress(fd_, timeout, longestWait_);
     const Core::CancellationToken uncancelled;
     const Core::CancellationToken* watched = &token;
     qsizetype sent = 0, end = bytes.size();
@@ -281,7 +299,7 @@ void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds time
             if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowErrno(errno);
             try {
                 if (watched == &uncancelled)
-                    progress.Wait(POLLOUT, uncancelled, CancelStall);
+                    progress.Wait(POLLOUT, uncancelled, StallAfterCancel());
                 else
                     progress.Wait(POLLOUT, *watched);
             } catch (const Cancelled&) {
@@ -300,18 +318,24 @@ void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds time
     if (watched == &uncancelled) throw Cancelled{};
 }
 
-void TcpConnection::Drain(std::chrono::milliseconds timeout, std::chrono::milliseconds stall)
+std::chrono::milliseconds TcpConnection::StallAfterCancel() const
+{
+    const auto waited = std::chrono::ceil<std::chrono::milliseconds>(longestWait_);
+    return std::max(CancelStall, 3 * waited);
+}
+
+void TcpConnection::Drain(std::chrono::milliseconds timeout)
 {
     // Given up on already: nothing more reaches the printer.
     if (aborted_) return;
-    Progress progress(fd_, timeout);
+    Progress progress(fd_, timeout, longestWait_);
     if (shutdown(fd_, SHUT_WR) < 0) return;  // already broken: its queue is gone
     finishing_ = true;
     const Core::CancellationToken uncancelled;
     char buffer[4096];
     try {
         for (;;) {
-            progress.Wait(POLLIN, uncancelled, stall);
+            progress.Wait(POLLIN, uncancelled, StallAfterCancel());
             const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n == 0) return;
             if (n < 0) {
@@ -406,7 +430,7 @@ QByteArray TcpConnection::Read(qsizetype size, SteadyClock::time_point deadline,
 // printer, hence the reading after the half-close.
 void TcpConnection::Finish(std::chrono::milliseconds timeout, const Core::CancellationToken& token)
 {
-    Progress progress(fd_, timeout);
+    Progress progress(fd_, timeout, longestWait_);
     if (shutdown(fd_, SHUT_WR) < 0) ThrowErrno(errno);
     finishing_ = true;
     const Core::CancellationToken uncancelled;
@@ -419,7 +443,7 @@ void TcpConnection::Finish(std::chrono::milliseconds timeout, const Core::Cancel
             // lets what went be read, unless the printer takes nothing.
             try {
                 if (watched == &uncancelled)
-                    progress.Wait(POLLIN, uncancelled, CancelStall);
+                    progress.Wait(POLLIN, uncancelled, StallAfterCancel());
                 else
                     progress.Wait(POLLIN, *watched);
             } catch (const Cancelled&) {

@@ -8,6 +8,7 @@
 #include "data/DataService.h"
 #include "printing/PrinterTransport.h"
 #include "ui/viewmodels/print/PrintJobWork.h"
+#include "ui/viewmodels/print/SentJob.h"
 
 #include <QFile>
 #include <QThread>
@@ -556,13 +557,16 @@ TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheC
 }
 
 // A cancel while the job goes to a slow printer shows that the job is stopping until its link has
-// ended; the cancel command follows only then, so nothing of the job can print after it.
+// ended; the cancel command follows only then, so nothing of the job can print after it. With
+// the system's buffers the printer opens its window only every second or two: it still reads,
+// so it gets the job to the end of a whole label, never a reset.
 TEST_F(PrintStreamTest, ACancelledJobIsStoppingUntilItsLinkEndsAndOnlyThenTellsThePrinter)
 {
     WriteRows();
     renderer->SetSide(64);
-    LoopbackPrinter printer({.receiveBuffer = 16384, .readRate = 20 * 1024, .concurrent = true});
-    auto send = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
+    LoopbackPrinter printer({.readRate = 20 * 1024, .concurrent = true});
+    // Such a printer opens its window every few seconds, which the time-out must allow.
+    auto send = OpenMarked(LoopbackProfile("Bodega", printer.Port(), "zpl", 20));
     QCoro::Task<> print = StartPrint(*send);
     UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
     ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 3; }, std::chrono::seconds(20)));
@@ -581,6 +585,9 @@ TEST_F(PrintStreamTest, ACancelledJobIsStoppingUntilItsLinkEndsAndOnlyThenTellsT
     const auto command = std::find_if(all.begin(), all.end(), [](const auto& one) { return one.bytes == "~JA\r\n"; });
     ASSERT_NE(command, all.end());
     EXPECT_GE(command->firstByte, job->ended) << "the cancel command came before the job's last bytes were read";
+    EXPECT_FALSE(job->bytes.endsWith("<reset>")) << "the job's link was reset";
+    EXPECT_TRUE(job->bytes.trimmed().endsWith("^XZ"))
+        << "the job ends inside a label: " << job->bytes.right(60).toStdString();
     EXPECT_EQ(job->bytes.count("^XZ"), progress.Printed());
 }
 
@@ -617,6 +624,47 @@ TEST_F(PrintStreamTest, APrinterThatStopsTakingBytesCountsAtMostWhatItsSideHolds
         EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", arrived))) << history[0].Notes.toStdString();
         EXPECT_EQ(printed.empty() ? 0 : Core::RecordCompiler::TotalLabels(document, printed[0]), arrived);
     }
+}
+
+// A printer that takes nothing more once the job is cancelled is given up on long before the
+// time-out: the job ends cancelled, not failed, and the printer is still told to drop what it
+// holds. Its labels are larger than the link's queue, so the cancel comes inside one whose rest
+// can't go.
+TEST_F(PrintStreamTest, APrinterThatTakesNothingAfterACancelEndsTheJobCancelledAndIsToldToDropIt)
+{
+    constexpr int Labels = 30;
+    constexpr qsizetype Picture = 1024 * 1024;
+    UI::ViewModels::JobOrder order;
+    for (int label = 0; label < Labels; ++label) {
+        order.Bytes += "^XA^FO20,20^GFA," + QByteArray::number(Picture / 2) + ',' + QByteArray::number(Picture / 2)
+            + ",128," + QByteArray(Picture, static_cast<char>('A' + label % 6)) + "^FS^XZ\r\n";
+        order.Ends.push_back({order.Bytes.size(), 1});
+    }
+    // Reads a label and a half, then nothing for longer than the test runs.
+    LoopbackPrinter printer({.pauseAfter = Picture * 3 / 2, .pauseFor = std::chrono::minutes(2), .concurrent = true});
+    UI::ViewModels::SentJob job(LoopbackProfile("Bodega", printer.Port(), "zpl", 60), Labels,
+                                {QDateTime::currentDateTime(), QStringLiteral("ana"), QStringLiteral("Fotos"), {}});
+    QCoro::Task<UI::ViewModels::JobSent> sending = job.SendAsync(std::move(order));
+    UI::ViewModels::PrintProgressViewModel& progress = job.Progress();
+    ASSERT_TRUE(SpinUntil([&] { return printer.Pausing(); }, std::chrono::seconds(20)));
+    SpinUntil([] { return false; }, std::chrono::milliseconds(300));
+    const auto cancelled = std::chrono::steady_clock::now();
+    Wait(progress.CancelAsync());
+    ASSERT_TRUE(SpinUntil([&] { return sending.isReady(); }, std::chrono::seconds(50)));
+    const UI::ViewModels::JobSent sent = Wait(std::move(sending));
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(30)) << "it waited for the time-out";
+
+    EXPECT_TRUE(sent.Cancelled);
+    EXPECT_FALSE(sent.Failure.has_value()) << sent.Failure.value_or(QString()).toStdString();
+    EXPECT_GE(sent.Sent, 1);
+    EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
+    const std::optional<QByteArray> command = printer.NextJob(std::chrono::seconds(10));
+    ASSERT_TRUE(command.has_value()) << "the printer was not told to drop the job";
+    EXPECT_EQ(*command, "~JA\r\n");
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
+    EXPECT_EQ(history[0].Printed, sent.Sent);
 }
 
 // Waits a bounded time for work on a thread of its own. Work that has not ended is let go, not
