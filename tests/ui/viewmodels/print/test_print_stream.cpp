@@ -10,8 +10,13 @@
 #include "ui/viewmodels/print/PrintJobWork.h"
 #include "ui/viewmodels/print/SentJob.h"
 
+#include "support/SocatPair.h"
+
 #include <QFile>
 #include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -665,6 +670,80 @@ TEST_F(PrintStreamTest, APrinterThatTakesNothingAfterACancelEndsTheJobCancelledA
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
     EXPECT_EQ(history[0].Printed, sent.Sent);
+}
+
+// A serial printer that stops taking bytes: the job that times out, or is cancelled, counts
+// the whole labels that left the port, all of which the printer reads once it reads on.
+TEST_F(PrintStreamTest, ASerialPrinterThatStopsTakingBytesIsToldTheWholeLabelsThatLeftThePort)
+{
+    constexpr int Labels = 1000;
+    QByteArray bytes;
+    std::vector<Core::LabelEnd> ends;
+    for (int label = 0; label < Labels; ++label) {
+        bytes += "TEXT 20,20,\"3\",0,1,1,\"" + QByteArray::number(label).rightJustified(60, '0') + "\"\r\nPRINT 1\r\n";
+        ends.push_back({bytes.size(), 1});
+    }
+    struct Case {
+        const char* name;
+        bool cancel;
+    };
+    for (const Case c : {Case{"timed out", false}, Case{"cancelled", true}}) {
+        SCOPED_TRACE(c.name);
+        Printing::PrintHistory::Clear();
+        SocatPair pty;
+        ASSERT_TRUE(pty.Ready()) << pty.WhyNot();
+        // Nobody reads the printer's end until the job has ended.
+        const int printer = open(pty.B().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(printer, 0);
+        Printing::PrinterProfile profile;
+        profile.Name = QStringLiteral("Serie");
+        profile.LanguageId = QStringLiteral("tspl");
+        profile.Connection = Printing::ConnectionKind::Serial;
+        profile.SerialPort = QString::fromStdString(pty.A());
+        profile.TimeoutSeconds = 1;
+        UI::ViewModels::SentJob job(profile, Labels,
+                                    {QDateTime::currentDateTime(), QStringLiteral("ana"), QStringLiteral("Lotes"), {}});
+        UI::ViewModels::JobOrder order;
+        order.Bytes = bytes;
+        order.Ends = ends;
+        QCoro::Task<UI::ViewModels::JobSent> sending = job.SendAsync(std::move(order));
+        if (c.cancel) {
+            // Once the line has backed up.
+            ASSERT_TRUE(SpinUntil([&] { return job.Progress().Printed() > 0; }, std::chrono::seconds(20)));
+            SpinUntil([] { return false; }, std::chrono::milliseconds(300));
+            Wait(job.Progress().CancelAsync());
+        }
+        ASSERT_TRUE(SpinUntil([&] { return sending.isReady(); }, std::chrono::seconds(30)));
+        const UI::ViewModels::JobSent sent = Wait(std::move(sending));
+        EXPECT_EQ(sent.Cancelled, c.cancel);
+
+        // The printer reads on; what it gets ends inside a label.
+        QByteArray arrived;
+        char buffer[4096];
+        for (auto quiet = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+             std::chrono::steady_clock::now() < quiet;) {
+            const ssize_t n = read(printer, buffer, sizeof buffer);
+            if (n > 0) {
+                arrived.append(buffer, n);
+                quiet = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        close(printer);
+        ASSERT_TRUE(bytes.startsWith(arrived));
+        const auto whole = static_cast<int>(std::count_if(
+            ends.begin(), ends.end(), [&](const Core::LabelEnd& end) { return end.End <= arrived.size(); }));
+        EXPECT_GT(whole, 0);
+        EXPECT_LT(whole, Labels);
+        EXPECT_EQ(sent.Sent, whole);
+        EXPECT_EQ(job.Progress().Printed(), whole);
+        const auto history = History();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].Printed, whole);
+        if (!c.cancel)
+            EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", whole))) << history[0].Notes.toStdString();
+    }
 }
 
 // Waits a bounded time for work on a thread of its own. Work that has not ended is let go, not
