@@ -88,27 +88,23 @@ int64_t Acknowledged(int fd)
 constexpr int SendQueue = 64 * 1024;
 
 // The time-out of a job: it starts again whenever the printer takes bytes, which the count of
-// bytes it acknowledged shows even while the socket has no room for more. It also notes the
-// longest the printer kept bytes of ours waiting: a slow reader opens its window only now and
-// then, and a cancel must not take that for a stall.
+// bytes it acknowledged shows even while the socket has no room for more. A slow reader takes
+// them in bursts, whenever its window opens, seconds apart on a link with large segments: only
+// a printer that took nothing for the whole time-out has stopped, also after a cancel.
 class Progress {
 public:
-    Progress(int fd, std::chrono::milliseconds timeout, SteadyClock::duration& longestWait)
+    Progress(int fd, std::chrono::milliseconds timeout)
         : fd_(fd),
           timeout_(timeout),
-          longestWait_(longestWait),
           took_(SteadyClock::now()),
           queued_(Unacknowledged(fd)),
           acknowledged_(Acknowledged(fd))
     {}
     // Waits for the events; a printer that took nothing for the whole time-out is a time-out.
-    // With a stall limit, one that leaves bytes waiting for that long is too.
-    void Wait(short events, const Core::CancellationToken& token,
-              std::optional<std::chrono::milliseconds> stall = std::nullopt)
+    void Wait(short events, const Core::CancellationToken& token)
     {
         for (;;) {
-            const auto deadline = Deadline(stall);
-            const auto slice = std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(100));
+            const auto slice = std::min(took_ + timeout_, SteadyClock::now() + std::chrono::milliseconds(100));
             const WaitResult result = WaitFor(fd_, events, slice, token);
             Look();
             switch (result) {
@@ -119,7 +115,7 @@ public:
             case WaitResult::TimedOut:
                 break;
             }
-            if (SteadyClock::now() >= Deadline(stall)) throw TcpConnection::TimedOut{};
+            if (SteadyClock::now() >= took_ + timeout_) throw TcpConnection::TimedOut{};
         }
     }
     void Queued(int64_t bytes) { queued_ += bytes; }
@@ -130,25 +126,13 @@ private:
         const int64_t queued = Unacknowledged(fd_);
         const int64_t acknowledged = Acknowledged(fd_);
         // Without the count the shrinking queue tells it.
-        const bool took = acknowledged >= 0 ? acknowledged > acknowledged_ : queued < queued_;
-        if (took) {
-            const auto now = SteadyClock::now();
-            if (queued_ > 0) longestWait_ = std::max(longestWait_, now - took_);
-            took_ = now;
-        }
+        if (acknowledged >= 0 ? acknowledged > acknowledged_ : queued < queued_) took_ = SteadyClock::now();
         queued_ = queued;
         acknowledged_ = acknowledged;
-    }
-    SteadyClock::time_point Deadline(std::optional<std::chrono::milliseconds> stall) const
-    {
-        // Bytes of ours waiting show a stall; with none, the printer may still be reading its own buffer.
-        const auto limit = stall && queued_ > 0 ? std::min(*stall, timeout_) : timeout_;
-        return took_ + limit;
     }
 
     int fd_;
     std::chrono::milliseconds timeout_;
-    SteadyClock::duration& longestWait_;
     SteadyClock::time_point took_;
     int64_t queued_;
     int64_t acknowledged_;
@@ -275,7 +259,7 @@ void TcpConnection::Write(const QByteArray& bytes, SteadyClock::time_point deadl
 void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds timeout,
                          const Core::CancellationToken& token, std::span<const qsizetype> labelEnds)
 {
-    Progress progress(fd_, timeout, longestWait_);
+    Progress progress(fd_, timeout);
     const Core::CancellationToken uncancelled;
     const Core::CancellationToken* watched = &token;
     qsizetype sent = 0, end = bytes.size();
@@ -298,10 +282,7 @@ void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds time
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowErrno(errno);
             try {
-                if (watched == &uncancelled)
-                    progress.Wait(POLLOUT, uncancelled, StallAfterCancel());
-                else
-                    progress.Wait(POLLOUT, *watched);
+                progress.Wait(POLLOUT, *watched);
             } catch (const Cancelled&) {
                 // Seen at the top of the loop.
             }
@@ -318,24 +299,18 @@ void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds time
     if (watched == &uncancelled) throw Cancelled{};
 }
 
-std::chrono::milliseconds TcpConnection::StallAfterCancel() const
-{
-    const auto waited = std::chrono::ceil<std::chrono::milliseconds>(longestWait_);
-    return std::max(CancelStall, 3 * waited);
-}
-
 void TcpConnection::Drain(std::chrono::milliseconds timeout)
 {
     // Given up on already: nothing more reaches the printer.
     if (aborted_) return;
-    Progress progress(fd_, timeout, longestWait_);
+    Progress progress(fd_, timeout);
     if (shutdown(fd_, SHUT_WR) < 0) return;  // already broken: its queue is gone
     finishing_ = true;
     const Core::CancellationToken uncancelled;
     char buffer[4096];
     try {
         for (;;) {
-            progress.Wait(POLLIN, uncancelled, StallAfterCancel());
+            progress.Wait(POLLIN, uncancelled);
             const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n == 0) return;
             if (n < 0) {
@@ -430,7 +405,7 @@ QByteArray TcpConnection::Read(qsizetype size, SteadyClock::time_point deadline,
 // printer, hence the reading after the half-close.
 void TcpConnection::Finish(std::chrono::milliseconds timeout, const Core::CancellationToken& token)
 {
-    Progress progress(fd_, timeout, longestWait_);
+    Progress progress(fd_, timeout);
     if (shutdown(fd_, SHUT_WR) < 0) ThrowErrno(errno);
     finishing_ = true;
     const Core::CancellationToken uncancelled;
@@ -442,10 +417,7 @@ void TcpConnection::Finish(std::chrono::milliseconds timeout, const Core::Cancel
             // without reading may have the bytes in its buffers but never took them. A cancel now
             // lets what went be read, unless the printer takes nothing.
             try {
-                if (watched == &uncancelled)
-                    progress.Wait(POLLIN, uncancelled, StallAfterCancel());
-                else
-                    progress.Wait(POLLIN, *watched);
+                progress.Wait(POLLIN, *watched);
             } catch (const Cancelled&) {
                 watched = &uncancelled;
                 continue;
