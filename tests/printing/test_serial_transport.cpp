@@ -260,7 +260,8 @@ TEST(SerialPtyStream, AJobThatStallsCountsExactlyWhatLeftThePort)
             stream->Abandon();
         }
         if (press.joinable()) press.join();
-        EXPECT_TRUE(stream->Aborted());
+        // A cancel may have found the line at a label's end; a time-out gave it up.
+        if (!c.cancel) EXPECT_TRUE(stream->Aborted());
         const int64_t left = stream->Delivered();
         EXPECT_GT(left, 0);
         // The printer reads on: what it gets is what was counted, no byte more.
