@@ -563,8 +563,8 @@ TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheC
 
 // A cancel while the job goes to a slow printer shows that the job is stopping until its link has
 // ended; the cancel command follows only then, so nothing of the job can print after it. With
-// the system's buffers the printer opens its window only every second or two: it still reads,
-// so it gets the job to the end of a whole label, never a reset.
+// the system's buffers the printer opens its window only every few seconds: it still reads, so
+// it gets the job to the end of a whole label, never a reset.
 TEST_F(PrintStreamTest, ACancelledJobIsStoppingUntilItsLinkEndsAndOnlyThenTellsThePrinter)
 {
     WriteRows();
@@ -714,18 +714,19 @@ TEST_F(PrintStreamTest, ASerialPrinterThatStopsTakingBytesIsToldTheWholeLabelsTh
         const UI::ViewModels::JobSent sent = Wait(std::move(sending));
         EXPECT_EQ(sent.Cancelled, c.cancel);
 
-        // The printer reads on; what it gets ends inside a label.
+        // The printer reads on: the labels counted come, then at most the start of the next one.
+        const qsizetype counted = sent.Sent > 0 ? ends[static_cast<size_t>(sent.Sent) - 1].End : 1;
         QByteArray arrived;
         char buffer[4096];
-        for (auto quiet = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-             std::chrono::steady_clock::now() < quiet;) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (auto quiet = until; std::chrono::steady_clock::now() < std::min(until, quiet);) {
             const ssize_t n = read(printer, buffer, sizeof buffer);
-            if (n > 0) {
+            if (n > 0)
                 arrived.append(buffer, n);
-                quiet = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            } else {
+            else
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            if (arrived.size() >= counted && quiet == until)
+                quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         }
         close(printer);
         ASSERT_TRUE(bytes.startsWith(arrived));
