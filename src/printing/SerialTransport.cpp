@@ -7,14 +7,19 @@
 #include <QSerialPortInfo>
 
 #include <fcntl.h>
+#include <linux/major.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <thread>
 
@@ -38,15 +43,14 @@ constexpr Speed Speeds[] = {
     {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
 };
 
-// Closes the port on every way out; output still queued is dropped first, so that close()
-// can't wait for a line that never drains.
+// Closes the port on every way out. A send that fails drops what the port still holds first
+// (PortWriter::Drop), so that close() can't wait for a line that never drains.
 class Port {
 public:
     explicit Port(int fd) : fd_(fd) {}
     ~Port()
     {
         if (fd_ < 0) return;
-        if (dropOutput_) tcflush(fd_, TCOFLUSH);
         ioctl(fd_, TIOCNXCL);
         close(fd_);
     }
@@ -59,11 +63,114 @@ public:
         fd_ = -1;
         return fd;
     }
-    void DropOutputOnClose() { dropOutput_ = true; }
 
 private:
     int fd_;
-    bool dropOutput_ = false;
+};
+
+// A pseudo-terminal keeps no output queue of its own: what was written to it is the other
+// side's input already, and a flush would take it back from there.
+bool IsPseudoTerminal(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+    const unsigned int kind = major(info.st_rdev);
+    return kind == PTY_SLAVE_MAJOR
+        || (kind >= UNIX98_PTY_SLAVE_MAJOR && kind < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT);
+}
+
+// The bytes of one send on an open port and what of them left it: those written less what the
+// terminal still holds in its output queue. The time-out runs from the last byte the line took,
+// for the writing and the drain after it: a slow line gets the whole job, one held back by flow
+// control ends in Timeout and never blocks the thread.
+class PortWriter {
+public:
+    PortWriter(int fd, std::chrono::milliseconds timeout, const QString& port, std::atomic<int64_t>& left)
+        : fd_(fd),
+          limit_(std::clamp<std::chrono::milliseconds>(timeout, 1000ms, 120000ms)),
+          port_(port),
+          left_(left),
+          deadline_(SteadyClock::now() + limit_)
+    {
+        Look();
+    }
+
+    // Writes the bytes. A cancel of the token ends them at the first of the label ends at or
+    // after what was written, at once when there is none or nothing was written; false then.
+    bool Write(const QByteArray& bytes, PrintError failed, const Core::CancellationToken& token = {},
+               std::span<const qsizetype> labelEnds = {})
+    {
+        const Core::CancellationToken none;
+        const Core::CancellationToken* watched = &token;
+        qsizetype sent = 0, end = bytes.size();
+        for (;;) {
+            if (watched != &none && watched->IsCancellationRequested()) {
+                // The label being written goes whole; the line never ends inside one.
+                const auto next = std::lower_bound(labelEnds.begin(), labelEnds.end(), sent);
+                end = sent == 0 || next == labelEnds.end() ? sent : std::min(end, *next);
+                watched = &none;
+            }
+            if (sent >= end) break;
+            const ssize_t n = write(fd_, bytes.constData() + sent, static_cast<size_t>(end - sent));
+            if (n > 0) {
+                sent += n;
+                written_ += n;
+                deadline_ = SteadyClock::now() + limit_;
+                Look();
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR) throw PrintException(failed, Detail(errno));
+            const auto slice = std::min(deadline_, SteadyClock::now() + 100ms);
+            if (WaitFor(fd_, POLLOUT, slice, *watched) != WaitResult::Ready) {
+                Look();
+                if (SteadyClock::now() >= deadline_) throw PrintException(PrintError::Timeout, port_);
+            }
+        }
+        return watched != &none;
+    }
+    // Returns once the line took all that was written; a queue that can't be read counts as drained.
+    void Drain()
+    {
+        while (Look() > 0) {
+            if (SteadyClock::now() >= deadline_) throw PrintException(PrintError::Timeout, port_);
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    // Gives the line up: what it still holds never goes, and what left is counted with the line
+    // held still, so that no byte leaves between the count and the drop.
+    void Drop()
+    {
+        if (IsPseudoTerminal(fd_)) {
+            Look();
+            return;
+        }
+        const bool held = tcflow(fd_, TCOOFF) == 0;
+        Look();
+        tcflush(fd_, TCOFLUSH);
+        if (held) tcflow(fd_, TCOON);
+    }
+    QString Detail(int error) const { return port_ + DetailSeparator + SystemMessage(error); }
+
+private:
+    // The terminal's output queue; a shrinking one starts the time-out again.
+    int Look()
+    {
+        int queued = 0;
+        if (ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+        if (queued < queued_) deadline_ = SteadyClock::now() + limit_;
+        queued_ = queued;
+        const int64_t left = std::max<int64_t>(written_ - queued, 0);
+        if (left > left_.load()) left_ = left;
+        return queued;
+    }
+
+    int fd_;
+    std::chrono::milliseconds limit_;
+    QString port_;
+    std::atomic<int64_t>& left_;
+    SteadyClock::time_point deadline_;
+    int64_t written_ = 0;
+    int queued_ = 0;
 };
 
 }  // namespace
@@ -135,7 +242,7 @@ PrintException SerialTransport::Failed(PrintError kind, int error) const
     return PrintException(kind, settings_.Port + DetailSeparator + SystemMessage(error));
 }
 
-int SerialTransport::Open(int access) const
+int SerialTransport::OpenPort(int access) const
 {
     const QByteArray path = DevicePath(settings_.Port).toLocal8Bit();
     // Only a terminal device is a port: a wrong setting must not write a job into a file.
@@ -187,70 +294,119 @@ int SerialTransport::Open(int access) const
     return port.Release();
 }
 
-void SerialTransport::Write(int fd, const QByteArray& bytes, PrintError failed) const
-{
-    // The time-out runs from the last byte the line took, for the write and the drain after it:
-    // a slow line gets the whole job, one held back by flow control ends in Timeout and never
-    // blocks the thread.
-    const auto limit = std::clamp<std::chrono::milliseconds>(timeout_, 1000ms, 120000ms);
-    auto deadline = SteadyClock::now() + limit;
-    const auto queued = [fd] {
-        int bytes = 0;
-        return ioctl(fd, TIOCOUTQ, &bytes) == 0 ? bytes : 0;
-    };
-    int last = queued();
-    const auto moved = [&] {
-        const int now = queued();
-        if (now < last) deadline = SteadyClock::now() + limit;
-        last = now;
-        return now;
-    };
-    const Core::CancellationToken none;
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n > 0) {
-            written += n;
-            last = queued();
-            deadline = SteadyClock::now() + limit;
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) throw Failed(failed, errno);
-        const auto slice = std::min(deadline, SteadyClock::now() + 100ms);
-        if (WaitFor(fd, POLLOUT, slice, none) == WaitResult::TimedOut) {
-            moved();
-            if (SteadyClock::now() >= deadline) throw PrintException(PrintError::Timeout, settings_.Port);
-        }
-    }
-    // A queue that can't be read counts as drained.
-    while (moved() > 0) {
-        if (SteadyClock::now() >= deadline) throw PrintException(PrintError::Timeout, settings_.Port);
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
 void SerialTransport::Send(const QByteArray& bytes, const Core::CancellationToken& token) const
 {
     if (!settings_.IsValid()) throw PrintException(PrintError::InvalidProfile);
     token.ThrowIfCancellationRequested();
-    Port port(Open(O_WRONLY));
+    Port port(OpenPort(O_WRONLY));
+    std::atomic<int64_t> left{0};
+    PortWriter writer(port.Get(), timeout_, settings_.Port, left);
     try {
         // The port opened: a write that fails now is a printer lost during the job.
-        Write(port.Get(), bytes, PrintError::ConnectionLost);
+        writer.Write(bytes, PrintError::ConnectionLost);
+        writer.Drain();
     } catch (...) {
-        port.DropOutputOnClose();
+        writer.Drop();
         throw;
     }
+}
+
+// A job in parts on one port, opened by the first part and closed by Finish or Abandon.
+class SerialStream : public IPrinterStream {
+public:
+    SerialStream(const SerialTransport& transport, Core::CancellationToken token)
+        : transport_(transport),
+          token_(std::move(token))
+    {}
+    ~SerialStream() override
+    {
+        if (writer_) writer_->Drop();
+    }
+    void Write(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) override
+    {
+        token_.ThrowIfCancellationRequested();
+        if (ended_) throw std::logic_error("the stream has ended");
+        if (!port_) {
+            if (!transport_.Settings().IsValid()) throw PrintException(PrintError::InvalidProfile);
+            port_.emplace(transport_.OpenPort(O_WRONLY));
+            writer_.emplace(port_->Get(), transport_.Timeout(), transport_.Settings().Port, left_);
+        }
+        bool whole = false;
+        try {
+            whole = writer_->Write(bytes, PrintError::ConnectionLost, token_, labelEnds);
+        } catch (const PrintException& e) {
+            GiveUp();
+            // A line that stopped taking bytes after a cancel ends the job as cancelled.
+            if (e.Error() == PrintError::Timeout && token_.IsCancellationRequested())
+                throw Core::OperationCanceledException();
+            throw;
+        }
+        if (!whole) throw Core::OperationCanceledException();
+    }
+    void Finish() override
+    {
+        if (!port_) Write(QByteArray(), {});
+        try {
+            writer_->Drain();
+        } catch (const PrintException&) {
+            GiveUp();
+            throw;
+        }
+        End();
+    }
+    void Abandon() override
+    {
+        if (!writer_) return;
+        try {
+            writer_->Drain();
+        } catch (const PrintException&) {
+            GiveUp();
+            throw Core::OperationCanceledException();
+        }
+        End();
+    }
+    bool Aborted() const override { return aborted_; }
+    int64_t Delivered() const override { return left_; }
+
+private:
+    void GiveUp()
+    {
+        writer_->Drop();
+        aborted_ = true;
+        End();
+    }
+    void End()
+    {
+        writer_.reset();
+        port_.reset();
+        ended_ = true;
+    }
+
+    const SerialTransport& transport_;
+    Core::CancellationToken token_;
+    std::optional<Port> port_;
+    std::optional<PortWriter> writer_;
+    std::atomic<int64_t> left_{0};
+    std::atomic<bool> aborted_{false};
+    bool ended_ = false;
+};
+
+std::unique_ptr<IPrinterStream> SerialTransport::Open(const Core::CancellationToken& token)
+{
+    return std::make_unique<SerialStream>(*this, token);
 }
 
 QString SerialTransport::Exchange(const QByteArray& request, const std::function<bool(const QString&)>& isComplete,
                                   const Core::CancellationToken& token) const
 {
-    Port port(Open(O_RDWR));
+    Port port(OpenPort(O_RDWR));
+    std::atomic<int64_t> left{0};
+    PortWriter writer(port.Get(), timeout_, settings_.Port, left);
     try {
-        Write(port.Get(), request, PrintError::Unreachable);
+        writer.Write(request, PrintError::Unreachable);
+        writer.Drain();
     } catch (...) {
-        port.DropOutputOnClose();
+        writer.Drop();
         throw;
     }
     const auto deadline = SteadyClock::now() + timeout_;

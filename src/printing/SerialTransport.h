@@ -27,6 +27,11 @@ public:
     // A port that opened and then fails during the write is ConnectionLost.
     void Send(const QByteArray& bytes, const Core::CancellationToken& token) const override;
     QFuture<void> SendAsync(QByteArrayView bytes, Core::CancellationToken token = {}) override;
+    // Each part goes to the port as it comes, the port opened by the first. The time-out runs
+    // from the last byte the line took; a cancel ends a part at the label being written, and a
+    // line that then takes nothing for the time-out is given up on. Delivered counts the bytes
+    // that left the port: those written less what the terminal still holds, which a give-up drops.
+    std::unique_ptr<IPrinterStream> Open(const Core::CancellationToken& token) override;
     // Writes the request, then collects the answer as text until isComplete holds or the time-out
     // runs out, and gives it complete or not. A cancellation ends the reading and is reported as one.
     QFuture<QString> ExchangeAsync(QByteArrayView request, std::function<bool(const QString&)> isComplete,
@@ -52,8 +57,8 @@ public:
                      const Core::CancellationToken& token) const;
 
 private:
-    int Open(int access) const;
-    void Write(int fd, const QByteArray& bytes, PrintError failed) const;
+    friend class SerialStream;
+    int OpenPort(int access) const;
     PrintException Failed(PrintError kind, int error) const;
 
     SerialSettings settings_;

@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -87,26 +86,27 @@ int64_t Acknowledged(int fd)
 // is little, and a slow printer's bytes wait in its buffers, not in ours.
 constexpr int SendQueue = 64 * 1024;
 
-// The time-out of a job: it starts again whenever the printer takes bytes, which the shrinking
-// queue of unacknowledged bytes shows even while the socket has no room for more.
+// The time-out of a job: it starts again whenever the printer takes bytes, which the count of
+// bytes it acknowledged shows even while the socket has no room for more. A slow reader takes
+// them in bursts, whenever its window opens, seconds apart on a link with large segments: only
+// a printer that took nothing for the whole time-out has stopped, also after a cancel.
 class Progress {
 public:
     Progress(int fd, std::chrono::milliseconds timeout)
         : fd_(fd),
           timeout_(timeout),
           took_(SteadyClock::now()),
-          queued_(Unacknowledged(fd))
+          queued_(Unacknowledged(fd)),
+          acknowledged_(Acknowledged(fd))
     {}
-    void Took() { took_ = SteadyClock::now(); }
     // Waits for the events; a printer that took nothing for the whole time-out is a time-out.
-    // With a stall limit, one that leaves bytes waiting for that long is too.
-    void Wait(short events, const Core::CancellationToken& token,
-              std::optional<std::chrono::milliseconds> stall = std::nullopt)
+    void Wait(short events, const Core::CancellationToken& token)
     {
         for (;;) {
-            const auto deadline = Deadline(stall);
-            const auto slice = std::min(deadline, SteadyClock::now() + std::chrono::milliseconds(100));
-            switch (WaitFor(fd_, events, slice, token)) {
+            const auto slice = std::min(took_ + timeout_, SteadyClock::now() + std::chrono::milliseconds(100));
+            const WaitResult result = WaitFor(fd_, events, slice, token);
+            Look();
+            switch (result) {
             case WaitResult::Ready:
                 return;
             case WaitResult::Cancelled:
@@ -114,26 +114,27 @@ public:
             case WaitResult::TimedOut:
                 break;
             }
-            const int64_t queued = Unacknowledged(fd_);
-            if (queued < queued_) Took();
-            queued_ = queued;
-            if (SteadyClock::now() >= Deadline(stall)) throw TcpConnection::TimedOut{};
+            if (SteadyClock::now() >= took_ + timeout_) throw TcpConnection::TimedOut{};
         }
     }
     void Queued(int64_t bytes) { queued_ += bytes; }
 
 private:
-    SteadyClock::time_point Deadline(std::optional<std::chrono::milliseconds> stall) const
+    void Look()
     {
-        // Bytes of ours waiting show a stall; with none, the printer may still be reading its own buffer.
-        const auto limit = stall && queued_ > 0 ? std::min(*stall, timeout_) : timeout_;
-        return took_ + limit;
+        const int64_t queued = Unacknowledged(fd_);
+        const int64_t acknowledged = Acknowledged(fd_);
+        // Without the count the shrinking queue tells it.
+        if (acknowledged >= 0 ? acknowledged > acknowledged_ : queued < queued_) took_ = SteadyClock::now();
+        queued_ = queued;
+        acknowledged_ = acknowledged;
     }
 
     int fd_;
     std::chrono::milliseconds timeout_;
     SteadyClock::time_point took_;
     int64_t queued_;
+    int64_t acknowledged_;
 };
 
 // Name look-ups can't be cancelled, so one runs on a thread of its own that may outlive the
@@ -280,10 +281,7 @@ void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds time
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowErrno(errno);
             try {
-                if (watched == &uncancelled)
-                    progress.Wait(POLLOUT, uncancelled, CancelStall);
-                else
-                    progress.Wait(POLLOUT, *watched);
+                progress.Wait(POLLOUT, *watched);
             } catch (const Cancelled&) {
                 // Seen at the top of the loop.
             }
@@ -300,7 +298,7 @@ void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds time
     if (watched == &uncancelled) throw Cancelled{};
 }
 
-void TcpConnection::Drain(std::chrono::milliseconds timeout, std::chrono::milliseconds stall)
+void TcpConnection::Drain(std::chrono::milliseconds timeout)
 {
     // Given up on already: nothing more reaches the printer.
     if (aborted_) return;
@@ -311,7 +309,7 @@ void TcpConnection::Drain(std::chrono::milliseconds timeout, std::chrono::millis
     char buffer[4096];
     try {
         for (;;) {
-            progress.Wait(POLLIN, uncancelled, stall);
+            progress.Wait(POLLIN, uncancelled);
             const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
             if (n == 0) return;
             if (n < 0) {
@@ -418,10 +416,7 @@ void TcpConnection::Finish(std::chrono::milliseconds timeout, const Core::Cancel
             // without reading may have the bytes in its buffers but never took them. A cancel now
             // lets what went be read, unless the printer takes nothing.
             try {
-                if (watched == &uncancelled)
-                    progress.Wait(POLLIN, uncancelled, CancelStall);
-                else
-                    progress.Wait(POLLIN, *watched);
+                progress.Wait(POLLIN, *watched);
             } catch (const Cancelled&) {
                 watched = &uncancelled;
                 continue;

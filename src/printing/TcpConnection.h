@@ -55,7 +55,7 @@ public:
     // reads slowly gets the whole job and one that takes nothing for that long fails. A cancel
     // ends the bytes at the first of the label ends (offsets into bytes, in order) at or after
     // what was written, so that no label is cut; with none after it, at once. A printer that
-    // takes nothing for CancelStall after the cancel is given up (Abort) rather than waited for;
+    // then takes nothing for the time-out is given up (Abort) and the part ends as cancelled;
     // a time-out or a broken connection aborts it too.
     void Send(const QByteArray& bytes, std::chrono::milliseconds timeout, const Core::CancellationToken& token,
               std::span<const qsizetype> labelEnds = {});
@@ -70,9 +70,8 @@ public:
     void Finish(std::chrono::milliseconds timeout, const Core::CancellationToken& token);
     // Ends a job cut short: nothing more is written, what was lets go, and it returns once the
     // printer has read it all and closed its side, as Finish does. A printer that takes nothing
-    // for the stall limit while bytes wait for it is given up: the connection is aborted and
-    // Cancelled thrown.
-    void Drain(std::chrono::milliseconds timeout, std::chrono::milliseconds stall);
+    // for the time-out is given up: the connection is aborted and Cancelled thrown.
+    void Drain(std::chrono::milliseconds timeout);
     // Returns once the printer's side acknowledged every byte sent, without waiting for it to
     // close; a printer that takes nothing for the time-out is a time-out.
     void Flush(std::chrono::milliseconds timeout);
@@ -83,8 +82,6 @@ public:
     // printer what was still on its way. For a printer our side gives up on.
     void Abort();
     bool Aborted() const { return aborted_; }
-    // How long a printer may take nothing after a cancel before the connection is aborted.
-    static constexpr std::chrono::milliseconds CancelStall{1500};
     // The bytes of Send that left this computer: those the printer acknowledged. A connection
     // that fails empties its queue, so this counts no byte that was still in it. May be asked
     // from another thread while Send runs.

@@ -60,8 +60,7 @@ public:
     {
         if (!connection_) return;
         TcpConnection::Guard(
-            endpoint_, [&] { connection_->Drain(transport_.Timeout(), TcpConnection::CancelStall); },
-            PrintError::ConnectionLost);
+            endpoint_, [&] { connection_->Drain(transport_.Timeout()); }, PrintError::ConnectionLost);
     }
     bool Aborted() const override { return connection_ && connection_->Aborted(); }
     int64_t Delivered() const override

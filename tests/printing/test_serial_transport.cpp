@@ -210,17 +210,68 @@ TEST_F(SerialPtyTest, PortThatNeverDrainsGivesTimeoutWithThePortName)
     EXPECT_EQ(failure->Detail(), Port());
 }
 
-TEST_F(SerialPtyTest, FailedSendDropsWhatIsStillQueued)
+// A printer that stops taking bytes, the job timed out or cancelled: counted as gone is exactly
+// what left the port, all of which the printer reads once it reads on; the cut label is the
+// only one not counted whole.
+TEST(SerialPtyStream, AJobThatStallsCountsExactlyWhatLeftThePort)
 {
-    // With socat held the line backs up; once the send gives up, only what the terminal had
-    // already taken in (its 4 KiB input buffer) may still reach the printer, not the queued rest.
-    pty_.Pause();
-    SerialTransport t(Line(Port()), 1s);
-    const auto failure = SendFailure(t, QByteArray(8 * 1024 * 1024, 'x'));
-    pty_.Resume();
-    ASSERT_TRUE(failure);
-    const QByteArray late = ReadBytes(printerEnd_, 8 * 1024 * 1024, 2s);
-    EXPECT_LE(late.size(), 4096);
+    QByteArray job;
+    std::vector<qsizetype> ends;
+    for (int label = 0; label < 2000; ++label) {
+        job += "^XA^FO20,20^FD" + QByteArray::number(label).rightJustified(80, '0') + "^FS^XZ\r\n";
+        ends.push_back(job.size());
+    }
+    struct Case {
+        const char* name;
+        bool cancel;
+    };
+    for (const Case c : {Case{"timed out", false}, Case{"cancelled", true}}) {
+        SCOPED_TRACE(c.name);
+        SocatPair pty;
+        ASSERT_TRUE(pty.Ready()) << pty.WhyNot();
+        const int printer = open(pty.B().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(printer, 0);
+        PrinterProfile profile;
+        profile.Connection = ConnectionKind::Serial;
+        profile.SerialPort = QString::fromStdString(pty.A());
+        profile.TimeoutSeconds = 1;
+        const auto transport = PrinterTransports::Create(profile);
+        CancellationSource cancel;
+        const auto stream = transport->Open(cancel.Token());
+        std::thread press;
+        if (c.cancel) {
+            press = std::thread([&] {
+                const auto until = std::chrono::steady_clock::now() + 10s;
+                while (stream->Delivered() == 0 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(10ms);
+                std::this_thread::sleep_for(300ms);
+                cancel.Cancel();
+            });
+        }
+        try {
+            stream->Write(job, ends);
+            stream->Finish();
+            ADD_FAILURE() << "the whole job went to a printer that reads nothing";
+        } catch (const PrintException& e) {
+            EXPECT_FALSE(c.cancel) << "a cancelled job failed: " << e.Message().toStdString();
+            EXPECT_EQ(e.Error(), PrintError::Timeout);
+        } catch (const OperationCanceledException&) {
+            EXPECT_TRUE(c.cancel);
+            stream->Abandon();
+        }
+        if (press.joinable()) press.join();
+        // A cancel may have found the line at a label's end; a time-out gave it up.
+        if (!c.cancel) EXPECT_TRUE(stream->Aborted());
+        const int64_t left = stream->Delivered();
+        EXPECT_GT(left, 0);
+        // The printer reads on: what it gets is what was counted, no byte more.
+        QByteArray arrived = ReadBytes(printer, left, 10s);
+        arrived += ReadBytes(printer, 1, 300ms);
+        close(printer);
+        EXPECT_EQ(arrived.size(), left);
+        EXPECT_TRUE(job.startsWith(arrived));
+        EXPECT_LT(arrived.size(), job.size());
+    }
 }
 
 TEST_F(SerialPtyTest, APortLostDuringTheWriteIsALostConnectionNotOneThatCouldNotOpen)

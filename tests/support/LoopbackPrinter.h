@@ -233,7 +233,10 @@ private:
             if (options_.pauseAfter > 0 && !paused && received >= options_.pauseAfter) {
                 paused = true;
                 pausing_ = true;
-                std::this_thread::sleep_for(options_.pauseFor);
+                // A printer that goes away ends its pause, so a long one costs a test no time.
+                const auto until = std::chrono::steady_clock::now() + options_.pauseFor;
+                while (!stop_ && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 pausing_ = false;
             }
             if (options_.dropAfter > 0 && received >= options_.dropAfter) {

@@ -8,9 +8,15 @@
 #include "data/DataService.h"
 #include "printing/PrinterTransport.h"
 #include "ui/viewmodels/print/PrintJobWork.h"
+#include "ui/viewmodels/print/SentJob.h"
+
+#include "support/SocatPair.h"
 
 #include <QFile>
 #include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -588,13 +594,16 @@ TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheC
 }
 
 // A cancel while the job goes to a slow printer shows that the job is stopping until its link has
-// ended; the cancel command follows only then, so nothing of the job can print after it.
+// ended; the cancel command follows only then, so nothing of the job can print after it. With
+// the system's buffers the printer opens its window only every few seconds: it still reads, so
+// it gets the job to the end of a whole label, never a reset.
 TEST_F(PrintStreamTest, ACancelledJobIsStoppingUntilItsLinkEndsAndOnlyThenTellsThePrinter)
 {
     WriteRows();
     renderer->SetSide(64);
-    LoopbackPrinter printer({.receiveBuffer = 16384, .readRate = 20 * 1024, .concurrent = true});
-    auto send = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
+    LoopbackPrinter printer({.readRate = 20 * 1024, .concurrent = true});
+    // Such a printer opens its window every few seconds, which the time-out must allow.
+    auto send = OpenMarked(LoopbackProfile("Bodega", printer.Port(), "zpl", 20));
     QCoro::Task<> print = StartPrint(*send);
     UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
     ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 3; }, std::chrono::seconds(20)));
@@ -613,6 +622,9 @@ TEST_F(PrintStreamTest, ACancelledJobIsStoppingUntilItsLinkEndsAndOnlyThenTellsT
     const auto command = std::find_if(all.begin(), all.end(), [](const auto& one) { return one.bytes == "~JA\r\n"; });
     ASSERT_NE(command, all.end());
     EXPECT_GE(command->firstByte, job->ended) << "the cancel command came before the job's last bytes were read";
+    EXPECT_FALSE(job->bytes.endsWith("<reset>")) << "the job's link was reset";
+    EXPECT_TRUE(job->bytes.trimmed().endsWith("^XZ"))
+        << "the job ends inside a label: " << job->bytes.right(60).toStdString();
     EXPECT_EQ(job->bytes.count("^XZ"), progress.Printed());
 }
 
@@ -648,6 +660,119 @@ TEST_F(PrintStreamTest, APrinterThatStopsTakingBytesCountsAtMostWhatItsSideHolds
         EXPECT_TRUE(history[0].Notes.startsWith(T(c.error))) << history[0].Notes.toStdString();
         EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", arrived))) << history[0].Notes.toStdString();
         EXPECT_EQ(printed.empty() ? 0 : Core::RecordCompiler::TotalLabels(document, printed[0]), arrived);
+    }
+}
+
+// A printer that takes nothing more once the job is cancelled is given up on at the time-out:
+// the job ends cancelled, not failed, and the printer is still told to drop what it holds. Its
+// labels are larger than the link's queue, so the cancel comes inside one whose rest can't go.
+TEST_F(PrintStreamTest, APrinterThatTakesNothingAfterACancelEndsTheJobCancelledAndIsToldToDropIt)
+{
+    constexpr int Labels = 30;
+    constexpr qsizetype Picture = 1024 * 1024;
+    UI::ViewModels::JobOrder order;
+    for (int label = 0; label < Labels; ++label) {
+        order.Bytes += "^XA^FO20,20^GFA," + QByteArray::number(Picture / 2) + ',' + QByteArray::number(Picture / 2)
+            + ",128," + QByteArray(Picture, static_cast<char>('A' + label % 6)) + "^FS^XZ\r\n";
+        order.Ends.push_back({order.Bytes.size(), 1});
+    }
+    // Reads a label and a half, then nothing for longer than the test runs.
+    LoopbackPrinter printer({.pauseAfter = Picture * 3 / 2, .pauseFor = std::chrono::minutes(2), .concurrent = true});
+    UI::ViewModels::SentJob job(LoopbackProfile("Bodega", printer.Port(), "zpl", 2), Labels,
+                                {QDateTime::currentDateTime(), QStringLiteral("ana"), QStringLiteral("Fotos"), {}});
+    QCoro::Task<UI::ViewModels::JobSent> sending = job.SendAsync(std::move(order));
+    UI::ViewModels::PrintProgressViewModel& progress = job.Progress();
+    ASSERT_TRUE(SpinUntil([&] { return printer.Pausing(); }, std::chrono::seconds(20)));
+    SpinUntil([] { return false; }, std::chrono::milliseconds(300));
+    Wait(progress.CancelAsync());
+    ASSERT_TRUE(SpinUntil([&] { return sending.isReady(); }, std::chrono::seconds(30)));
+    const UI::ViewModels::JobSent sent = Wait(std::move(sending));
+
+    EXPECT_TRUE(sent.Cancelled);
+    EXPECT_FALSE(sent.Failure.has_value()) << sent.Failure.value_or(QString()).toStdString();
+    EXPECT_GE(sent.Sent, 1);
+    EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
+    const std::optional<QByteArray> command = printer.NextJob(std::chrono::seconds(10));
+    ASSERT_TRUE(command.has_value()) << "the printer was not told to drop the job";
+    EXPECT_EQ(*command, "~JA\r\n");
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
+    EXPECT_EQ(history[0].Printed, sent.Sent);
+}
+
+// A serial printer that stops taking bytes: the job that times out, or is cancelled, counts
+// the whole labels that left the port, all of which the printer reads once it reads on.
+TEST_F(PrintStreamTest, ASerialPrinterThatStopsTakingBytesIsToldTheWholeLabelsThatLeftThePort)
+{
+    constexpr int Labels = 1000;
+    QByteArray bytes;
+    std::vector<Core::LabelEnd> ends;
+    for (int label = 0; label < Labels; ++label) {
+        bytes += "TEXT 20,20,\"3\",0,1,1,\"" + QByteArray::number(label).rightJustified(60, '0') + "\"\r\nPRINT 1\r\n";
+        ends.push_back({bytes.size(), 1});
+    }
+    struct Case {
+        const char* name;
+        bool cancel;
+    };
+    for (const Case c : {Case{"timed out", false}, Case{"cancelled", true}}) {
+        SCOPED_TRACE(c.name);
+        Printing::PrintHistory::Clear();
+        SocatPair pty;
+        ASSERT_TRUE(pty.Ready()) << pty.WhyNot();
+        // Nobody reads the printer's end until the job has ended.
+        const int printer = open(pty.B().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(printer, 0);
+        Printing::PrinterProfile profile;
+        profile.Name = QStringLiteral("Serie");
+        profile.LanguageId = QStringLiteral("tspl");
+        profile.Connection = Printing::ConnectionKind::Serial;
+        profile.SerialPort = QString::fromStdString(pty.A());
+        profile.TimeoutSeconds = 1;
+        UI::ViewModels::SentJob job(profile, Labels,
+                                    {QDateTime::currentDateTime(), QStringLiteral("ana"), QStringLiteral("Lotes"), {}});
+        UI::ViewModels::JobOrder order;
+        order.Bytes = bytes;
+        order.Ends = ends;
+        QCoro::Task<UI::ViewModels::JobSent> sending = job.SendAsync(std::move(order));
+        if (c.cancel) {
+            // Once the line has backed up.
+            ASSERT_TRUE(SpinUntil([&] { return job.Progress().Printed() > 0; }, std::chrono::seconds(20)));
+            SpinUntil([] { return false; }, std::chrono::milliseconds(300));
+            Wait(job.Progress().CancelAsync());
+        }
+        ASSERT_TRUE(SpinUntil([&] { return sending.isReady(); }, std::chrono::seconds(30)));
+        const UI::ViewModels::JobSent sent = Wait(std::move(sending));
+        EXPECT_EQ(sent.Cancelled, c.cancel);
+
+        // The printer reads on: the labels counted come, then at most the start of the next one.
+        const qsizetype counted = sent.Sent > 0 ? ends[static_cast<size_t>(sent.Sent) - 1].End : 1;
+        QByteArray arrived;
+        char buffer[4096];
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (auto quiet = until; std::chrono::steady_clock::now() < std::min(until, quiet);) {
+            const ssize_t n = read(printer, buffer, sizeof buffer);
+            if (n > 0)
+                arrived.append(buffer, n);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (arrived.size() >= counted && quiet == until)
+                quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        }
+        close(printer);
+        ASSERT_TRUE(bytes.startsWith(arrived));
+        const auto whole = static_cast<int>(std::count_if(
+            ends.begin(), ends.end(), [&](const Core::LabelEnd& end) { return end.End <= arrived.size(); }));
+        EXPECT_GT(whole, 0);
+        EXPECT_LT(whole, Labels);
+        EXPECT_EQ(sent.Sent, whole);
+        EXPECT_EQ(job.Progress().Printed(), whole);
+        const auto history = History();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].Printed, whole);
+        if (!c.cancel)
+            EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", whole))) << history[0].Notes.toStdString();
     }
 }
 
