@@ -39,8 +39,11 @@ QString CharacterAt(const QString& text, qsizetype i)
 // The first character that is not allowed, as an InvalidCharacters failure.
 std::optional<PreparedBarcode> OnlyFrom(const QString& text, const QString& allowed)
 {
+    // Digits by comparison: a search of the set for each character was most of a GTIN's check.
+    const bool digits = &allowed == &Digits;
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (!allowed.contains(text[i])) return Fail(P::InvalidCharacters, CharacterAt(text, i));
+        if (digits ? text[i] < u'0' || text[i] > u'9' : !allowed.contains(text[i]))
+            return Fail(P::InvalidCharacters, CharacterAt(text, i));
     return std::nullopt;
 }
 
@@ -167,11 +170,11 @@ PreparedBarcode Gtin(const QString& digits, int32_t length, const CheckDigitOpti
         const QChar expected = DigitChar(BarcodeData::Gs1CheckDigit(QStringView(digits).left(length - 1)));
         if (digits.back() != expected && options.Mode == CheckDigitMode::Verify)
             return Fail(P::WrongCheckDigit, QString(expected));
-        number = digits.left(length - 1) + expected;
+        number = digits.back() == expected ? digits : digits.left(length - 1) + expected;
     } else {
         return Fail(P::InvalidLength, QStringLiteral("%1, %2").arg(length - 1).arg(length));
     }
-    return Ok(number, prefix + number);
+    return Ok(number, prefix.isEmpty() ? number : prefix + number);
 }
 
 // The eleven digits of the UPC-A number that the number system and six digits of a UPC-E compress.

@@ -81,11 +81,21 @@ BarcodeSymbol Matrix(ModuleMatrix modules)
 // The writer reads U+00F1 as FNC1; a leading FNC1 marks the symbol as GS1-128.
 QString Gs1_128Data(const PreparedBarcode& prepared, Symbology symbology)
 {
-    const QString fnc1(QChar(241));
-    std::vector<Gs1Element> elements = prepared.Gs1;
-    if (symbology == Symbology::Sscc) elements = {{QStringLiteral("00"), prepared.Data}};
-    if (symbology == Symbology::Ean14) elements = {{QStringLiteral("01"), prepared.Data}};
-    return fnc1 + BarcodeData::Gs1Encoded(elements, QString(), fnc1);
+    const QChar fnc1(241);
+    if (symbology == Symbology::Sscc) return fnc1 + QStringLiteral("00") + prepared.Data;
+    if (symbology == Symbology::Ean14) return fnc1 + QStringLiteral("01") + prepared.Data;
+    // As Gs1Encoded writes it after an FNC1, in one buffer.
+    qsizetype length = 1;
+    for (const auto& e : prepared.Gs1) length += e.Ai.size() + e.Value.size() + 1;
+    QString data;
+    data.reserve(length);
+    data += fnc1;
+    for (size_t i = 0; i < prepared.Gs1.size(); ++i) {
+        data += prepared.Gs1[i].Ai;
+        data += prepared.Gs1[i].Value;
+        if (i + 1 < prepared.Gs1.size() && !prepared.Gs1[i].IsFixedLength()) data += fnc1;
+    }
+    return data;
 }
 
 BarcodeSymbol Gs1_128(const PreparedBarcode& prepared, Symbology symbology)
@@ -372,6 +382,23 @@ std::vector<int32_t> BarcodeEncoder::Code128Values(const BarcodeObject& barcode,
     } catch (const std::invalid_argument&) {
         return {};
     }
+}
+
+size_t BarcodeEncoder::Code128Count(const BarcodeObject& barcode, const QString& data)
+{
+    // Preparing takes Code 128 data as it is given unless a character is beyond Latin-1, and only
+    // a forced set refuses more.
+    const auto* details = DetailsAs<Code128Details>(barcode.Details);
+    if (barcode.Symbology == Symbology::Code128 && (!details || details->Subset == Code128Subset::Auto)) {
+        if (data.isEmpty() || std::any_of(data.begin(), data.end(), [](QChar c) { return c.unicode() > 0xFF; }))
+            return 0;
+        try {
+            return EncoderParts::Code128AutoCount(data);
+        } catch (const std::invalid_argument&) {
+            return 0;
+        }
+    }
+    return Code128Values(barcode, data).size();
 }
 
 int32_t BarcodeEncoder::StableHash(QStringView text)

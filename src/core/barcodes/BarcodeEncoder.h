@@ -39,6 +39,8 @@ public:
     // The Code 128 symbol characters Encode draws for Code 128 and the GS1-128 kinds, from the start
     // character to the last data character (no check character, no stop); empty when it draws none.
     static std::vector<int32_t> Code128Values(const BarcodeObject& barcode, const QString& data);
+    // Code128Values(barcode, data).size(), without allocating for Code 128 data in the automatic sets.
+    static size_t Code128Count(const BarcodeObject& barcode, const QString& data);
 
     // Code 11 check value: weights 1..maxWeight repeating from the rightmost value, modulo 11.
     static int32_t Code11CheckValue(const std::vector<int32_t>& values, int32_t maxWeight);

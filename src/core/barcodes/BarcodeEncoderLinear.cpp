@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -264,119 +265,216 @@ std::string EanUpcWidths(QStringView digits, Symbology symbology)
     return widths;
 }
 
-std::vector<int32_t> Code128AutoValues(QStringView data, bool gs1)
-{
-    // Symbol characters by the fewest symbol characters: a search over the position in the data
-    // and the code set in force, with code changes and single-character shifts between A and B.
-    enum Set { A = 0, B = 1, C = 2 };
-    constexpr int Unreachable = std::numeric_limits<int>::max() / 2;
-    const auto n = static_cast<size_t>(data.size());
-    // Each character classified once: its FNC number (0 if none), which sets take it, and whether
-    // it is an upper-half Latin-1 character that goes out as FNC4 and its lower-half partner.
-    struct Kind {
-        uint8_t Fnc = 0;
-        bool InA = false, InB = false, Digit = false, Extended = false;
-    };
-    std::vector<Kind> kinds(n + 1);
-    for (size_t i = 0; i < n; ++i) {
-        const char16_t u = data[static_cast<qsizetype>(i)].unicode();
-        Kind& k = kinds[i];
-        k.Fnc = gs1 && u >= 0xF1 && u <= 0xF4 ? static_cast<uint8_t>(u - 0xF0) : 0;
-        k.Extended = k.Fnc == 0 && u >= 128 && u <= 255;
-        const char16_t low = k.Extended ? static_cast<char16_t>(u - 128) : u;
-        k.InA = k.Fnc != 0 || low < 96;
-        k.InB = k.Fnc != 0 || (low >= 32 && low < 128);
-        k.Digit = u >= '0' && u <= '9';
-        if (!k.InA && !k.InB) throw std::invalid_argument("Code 128 character");
-    }
-    // best[i][s]: the fewest characters to encode data[i..] when set s is in force at i.
-    struct Step {
-        int Cost = Unreachable;
-        int8_t Next = -1;  // the set in force after this step
-        int8_t Width = 1;  // data characters consumed
-        bool Shift = false;
-    };
-    // Printer languages that write such a value through its symbol characters are read
-    // differently by different readers where code B changes to C: that change goes through A.
-    const bool noBToC =
-        std::any_of(data.begin(), data.end(), [](QChar c) { return c == u'>' || c == u'^' || c == u'~'; });
-    std::vector<std::array<Step, 3>> best(n + 1);
-    for (auto& s : best[n]) s.Cost = 0;
-    for (size_t i = n; i-- > 0;) {
-        // What finishing costs when the character (or digit pair) at i is taken in each set.
-        std::array<int, 3> via{Unreachable, Unreachable, Unreachable};
-        std::array<int8_t, 3> width{1, 1, 1};
-        const Kind& k = kinds[i];
-        const int symbols = k.Extended ? 2 : 1;
-        if (k.InA) via[A] = symbols + best[i + 1][A].Cost;
-        if (k.InB) via[B] = symbols + best[i + 1][B].Cost;
-        if (k.Fnc == 1) {
-            via[C] = 1 + best[i + 1][C].Cost;
-        } else if (k.Digit && kinds[i + 1].Digit) {
-            via[C] = 1 + best[i + 2][C].Cost;
-            width[C] = 2;
+namespace {
+
+// The search behind Code 128's fewest symbol characters, over the position in the data and the
+// code set in force, with code changes and single-character shifts between A and B.
+enum Code128Set { A = 0, B = 1, C = 2 };
+constexpr int Unreachable = std::numeric_limits<int>::max() / 2;
+
+// Each character classified once: its FNC number (0 if none), which sets take it, and whether it
+// is an upper-half Latin-1 character that goes out as FNC4 and its lower-half partner.
+// Both left uninitialised on the stack: the search writes every entry it reads.
+struct Code128Kind {
+    uint8_t Fnc;
+    bool InA, InB, Digit, Extended;
+};
+
+struct Code128Step {
+    int Cost;
+    int8_t Next;  // the set in force after this step
+    int8_t Width;  // data characters consumed
+    bool Shift;
+};
+
+// The plan's tables live on the stack for data of up to this many characters: a record's value
+// is measured once a label, and three allocations a call were most of its cost.
+constexpr size_t Code128Inline = 80;
+
+class Code128Plan {
+public:
+    Code128Plan(QStringView data, bool gs1) : data_(data), n_(static_cast<size_t>(data.size()))
+    {
+        kinds_ = kindsInline_.data();
+        best_ = bestInline_.data();
+        if (n_ > Code128Inline) {
+            kindsHeap_.resize(n_ + 1);
+            bestHeap_.resize(n_ + 1);
+            kinds_ = kindsHeap_.data();
+            best_ = bestHeap_.data();
         }
-        for (int s = A; s <= C; ++s) {
-            // Stay in the set in force, or change set first.
-            Step step;
-            for (int t = A; t <= C; ++t) {
-                if (noBToC && s == B && t == C) continue;
-                const int cost = via[static_cast<size_t>(t)] + (t == s ? 0 : 1);
-                if (cost < step.Cost) step = Step{cost, static_cast<int8_t>(t), width[static_cast<size_t>(t)], false};
-            }
-            // A single shifted character between A and B (a shift cannot carry FNC4 and its partner).
-            if (k.Extended) {
-                best[i][static_cast<size_t>(s)] = step;
+        Classify(gs1);
+    }
+
+    Code128Plan(const Code128Plan&) = delete;
+    Code128Plan& operator=(const Code128Plan&) = delete;
+
+    // Whether data of these kinds is of this data's kinds: then it takes as many symbol characters,
+    // whatever its characters are.
+    bool SameKinds(const Code128Kind* kinds, size_t size, bool noBToC) const
+    {
+        return size == n_ && noBToC == noBToC_ && std::memcmp(kinds, kinds_, n_ * sizeof(Code128Kind)) == 0;
+    }
+    const Code128Kind* Kinds() const { return kinds_; }
+    size_t Size() const { return n_; }
+    bool NoBToC() const { return noBToC_; }
+
+    // Symbol characters from the start character to the last data character.
+    size_t Count() const { return 1 + static_cast<size_t>(best_[0][static_cast<size_t>(start_)].Cost); }
+
+    std::vector<int32_t> Values() const
+    {
+        std::vector<int32_t> values;
+        values.reserve(Count());
+        values.push_back(103 + start_);
+        int set = start_;
+        for (size_t i = 0; i < n_;) {
+            const Code128Step& step = best_[i][static_cast<size_t>(set)];
+            if (step.Shift) {
+                values.push_back(98);
+                values.push_back(ValueIn(set == A ? B : A, i));
+                i += 1;
                 continue;
             }
-            if (s == A && k.InB && !k.InA && 2 + best[i + 1][A].Cost < step.Cost)
-                step = Step{2 + best[i + 1][A].Cost, A, 1, true};
-            if (s == B && k.InA && !k.InB && 2 + best[i + 1][B].Cost < step.Cost)
-                step = Step{2 + best[i + 1][B].Cost, B, 1, true};
-            best[i][static_cast<size_t>(s)] = step;
+            if (step.Next != set) {
+                values.push_back(step.Next == A ? 101 : step.Next == B ? 100 : 99);
+                set = step.Next;
+            }
+            if (set == C && step.Width == 2)
+                values.push_back((data_[static_cast<qsizetype>(i)].unicode() - '0') * 10
+                                 + (data_[static_cast<qsizetype>(i) + 1].unicode() - '0'));
+            else {
+                if (kinds_[i].Extended) values.push_back(set == A ? 101 : 100);
+                values.push_back(ValueIn(set, i));
+            }
+            i += static_cast<size_t>(step.Width);
         }
+        return values;
     }
 
-    int start = A;
-    for (int s = B; s <= C; ++s)
-        if (best[0][s].Cost < best[0][start].Cost) start = s;
+private:
+    void Classify(bool gs1)
+    {
+        for (size_t i = 0; i < n_; ++i) {
+            const char16_t u = data_[static_cast<qsizetype>(i)].unicode();
+            Code128Kind& k = kinds_[i];
+            k = Code128Kind{};
+            k.Fnc = gs1 && u >= 0xF1 && u <= 0xF4 ? static_cast<uint8_t>(u - 0xF0) : 0;
+            k.Extended = k.Fnc == 0 && u >= 128 && u <= 255;
+            const char16_t low = k.Extended ? static_cast<char16_t>(u - 128) : u;
+            k.InA = k.Fnc != 0 || low < 96;
+            k.InB = k.Fnc != 0 || (low >= 32 && low < 128);
+            k.Digit = u >= '0' && u <= '9';
+            if (!k.InA && !k.InB) throw std::invalid_argument("Code 128 character");
+        }
+        kinds_[n_] = Code128Kind{};
+        // Printer languages that write such a value through its symbol characters are read
+        // differently by different readers where code B changes to C: that change goes through A.
+        noBToC_ = std::any_of(data_.begin(), data_.end(), [](QChar c) { return c == u'>' || c == u'^' || c == u'~'; });
+    }
 
-    auto valueIn = [&](int set, size_t i) -> int32_t {
-        const int f = kinds[i].Fnc;
+public:
+    // The search, after the data is classified: the count and values are known after it.
+    void Search()
+    {
+        const bool noBToC = noBToC_;
+        // best_[i][s]: the fewest characters to encode data[i..] when set s is in force at i.
+        for (auto& s : best_[n_]) s = Code128Step{0, -1, 1, false};
+        for (size_t i = n_; i-- > 0;) {
+            // What finishing costs when the character (or digit pair) at i is taken in each set.
+            std::array<int, 3> via{Unreachable, Unreachable, Unreachable};
+            std::array<int8_t, 3> width{1, 1, 1};
+            const Code128Kind& k = kinds_[i];
+            const int symbols = k.Extended ? 2 : 1;
+            if (k.InA) via[A] = symbols + best_[i + 1][A].Cost;
+            if (k.InB) via[B] = symbols + best_[i + 1][B].Cost;
+            if (k.Fnc == 1) {
+                via[C] = 1 + best_[i + 1][C].Cost;
+            } else if (k.Digit && kinds_[i + 1].Digit) {
+                via[C] = 1 + best_[i + 2][C].Cost;
+                width[C] = 2;
+            }
+            for (int s = A; s <= C; ++s) {
+                // Stay in the set in force, or change set first.
+                Code128Step step{Unreachable, -1, 1, false};
+                for (int t = A; t <= C; ++t) {
+                    if (noBToC && s == B && t == C) continue;
+                    const int cost = via[static_cast<size_t>(t)] + (t == s ? 0 : 1);
+                    if (cost < step.Cost)
+                        step = Code128Step{cost, static_cast<int8_t>(t), width[static_cast<size_t>(t)], false};
+                }
+                // A single shifted character between A and B (a shift cannot carry FNC4 and its partner).
+                if (!k.Extended) {
+                    if (s == A && k.InB && !k.InA && 2 + best_[i + 1][A].Cost < step.Cost)
+                        step = Code128Step{2 + best_[i + 1][A].Cost, A, 1, true};
+                    if (s == B && k.InA && !k.InB && 2 + best_[i + 1][B].Cost < step.Cost)
+                        step = Code128Step{2 + best_[i + 1][B].Cost, B, 1, true};
+                }
+                best_[i][static_cast<size_t>(s)] = step;
+            }
+        }
+        start_ = A;
+        for (int s = B; s <= C; ++s)
+            if (best_[0][static_cast<size_t>(s)].Cost < best_[0][static_cast<size_t>(start_)].Cost) start_ = s;
+    }
+
+private:
+    int32_t ValueIn(int set, size_t i) const
+    {
+        const int f = kinds_[i].Fnc;
         if (f == 1) return 102;
         if (f == 2) return 97;
         if (f == 3) return 96;
         if (f == 4) return set == A ? 101 : 100;
-        char16_t u = data[static_cast<qsizetype>(i)].unicode();
-        if (kinds[i].Extended) u -= 128;
+        char16_t u = data_[static_cast<qsizetype>(i)].unicode();
+        if (kinds_[i].Extended) u -= 128;
         if (set == A) return u < 32 ? u + 64 : u - 32;
         return u - 32;
-    };
-
-    std::vector<int32_t> values{103 + start};
-    int set = start;
-    for (size_t i = 0; i < n;) {
-        const Step& step = best[i][set];
-        if (step.Shift) {
-            values.push_back(98);
-            values.push_back(valueIn(set == A ? B : A, i));
-            i += 1;
-            continue;
-        }
-        if (step.Next != set) {
-            values.push_back(step.Next == A ? 101 : step.Next == B ? 100 : 99);
-            set = step.Next;
-        }
-        if (set == C && step.Width == 2)
-            values.push_back((data[static_cast<qsizetype>(i)].unicode() - '0') * 10
-                             + (data[static_cast<qsizetype>(i) + 1].unicode() - '0'));
-        else {
-            if (kinds[i].Extended) values.push_back(set == A ? 101 : 100);
-            values.push_back(valueIn(set, i));
-        }
-        i += static_cast<size_t>(step.Width);
     }
-    return values;
+
+    QStringView data_;
+    size_t n_;
+    bool noBToC_ = false;
+    int start_ = A;
+    std::array<Code128Kind, Code128Inline + 1> kindsInline_;
+    std::array<std::array<Code128Step, 3>, Code128Inline + 1> bestInline_;
+    std::vector<Code128Kind> kindsHeap_;
+    std::vector<std::array<Code128Step, 3>> bestHeap_;
+    Code128Kind* kinds_;
+    std::array<Code128Step, 3>* best_;
+};
+
+}  // namespace
+
+std::vector<int32_t> Code128AutoValues(QStringView data, bool gs1)
+{
+    Code128Plan plan(data, gs1);
+    plan.Search();
+    return plan.Values();
+}
+
+size_t Code128AutoCount(QStringView data, bool gs1)
+{
+    // A job's values mostly differ in their digits alone: the count follows from the characters'
+    // kinds, so the last value's count serves a value of the same kinds. One a thread, as the
+    // records' passes run side by side.
+    struct Last {
+        std::array<Code128Kind, Code128Inline> Kinds;
+        size_t Size = std::numeric_limits<size_t>::max();  // none yet
+        bool NoBToC = false;
+        size_t Count = 0;
+    };
+    thread_local Last last;
+    Code128Plan plan(data, gs1);
+    if (plan.SameKinds(last.Kinds.data(), last.Size, last.NoBToC)) return last.Count;
+    plan.Search();
+    if (plan.Size() <= Code128Inline) {
+        std::memcpy(last.Kinds.data(), plan.Kinds(), plan.Size() * sizeof(Code128Kind));
+        last.Size = plan.Size();
+        last.NoBToC = plan.NoBToC();
+        last.Count = plan.Count();
+    }
+    return plan.Count();
 }
 
 }  // namespace TarelBarcode::Core::EncoderParts

@@ -45,6 +45,8 @@ int64_t WeightedFromRight(const std::vector<int32_t>& values, int32_t maxWeight)
 
 // Code 128 symbol characters from the start character on, fewest first; gs1 as for Code128Widths.
 std::vector<int32_t> Code128AutoValues(QStringView data, bool gs1 = false);
+// How many those are, without allocating for data of ordinary length.
+size_t Code128AutoCount(QStringView data, bool gs1 = false);
 
 BarcodeSymbol Postnet(QStringView digits);
 

@@ -17,7 +17,7 @@ constexpr std::array<const char*, 10> PostnetPatterns{"11000", "00011", "00101",
                                                       "01010", "01100", "10001", "10010", "10100"};
 
 // Code 128 symbol characters 0-105 as bar/space widths; 106 is the stop with its final bar.
-constexpr std::array<const char*, 107> Code128Patterns{
+constexpr std::array<std::string_view, 107> Code128Patterns{
     "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213", "221312",
     "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132", "221231", "213212",
     "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211", "212123", "212321", "232121",
@@ -114,13 +114,14 @@ BarcodeSymbol FromWidths(std::string_view widths, const QString& text)
 {
     BarcodeSymbol symbol;
     symbol.Kind = BarcodeSymbolKind::Linear;
-    symbol.Bars.resize((widths.size() + 1) / 2);
+    symbol.Bars.reserve((widths.size() + 1) / 2);
     // Whole-module positions in an integer: a running sum of doubles is a chain of slow adds.
     int64_t x = 0;
-    for (size_t i = 0; i < widths.size(); ++i) {
+    for (size_t i = 0; i < widths.size(); i += 2) {
         const int w = widths[i] - '0';
-        if (i % 2 == 0) symbol.Bars[i / 2] = {static_cast<double>(x), static_cast<double>(w), 0.0, 1.0};
+        symbol.Bars.push_back({static_cast<double>(x), static_cast<double>(w), 0.0, 1.0});
         x += w;
+        if (i + 1 < widths.size()) x += widths[i + 1] - '0';
     }
     symbol.Width = static_cast<double>(x);
     symbol.Text = text;

@@ -62,6 +62,7 @@ public:
             language_ = std::make_unique<Parts>();
             dpi_ = dpi;
             Template.reset();  // cut from the parts made before
+            Others.clear();
         }
         return dynamic_cast<Parts*>(language_.get());
     }
@@ -88,6 +89,11 @@ public:
     QByteArray SpentBuffer;
     // The label with slots for a record's values, once a pass made one.
     std::shared_ptr<const RecordTemplate> Template;
+    // Labels cut from records the first refused, tried after it: a longer code moves what is
+    // placed by its width, and every record of that length would otherwise be compiled. A few,
+    // from a few tries, so that a job of values all unlike each other costs no more.
+    std::vector<std::shared_ptr<const RecordTemplate>> Others;
+    int32_t OtherTries = 0;
 
 private:
     const LabelDocument* document_;

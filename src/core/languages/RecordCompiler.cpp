@@ -185,7 +185,15 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         if (texts) text += r.Text;
         data += r.Data;
         PrintWarnings::Merge(out.Warnings, r.Warnings);
+        return r.Warnings;
     };
+    // One run alone writes every record in order, so it may cut more templates into the parts.
+    std::vector<const RecordTemplate*> others;
+    if (direct && fast)
+        for (const auto& other : parts.Others)
+            if (other->WarnsWithin(first.Warnings)) others.push_back(other.get());
+    constexpr size_t mostOthers = 4;
+    constexpr int32_t mostTries = 8;
     const auto work = [&](size_t run) {
         Joined& out = results[run];
         QByteArray& data = direct ? joined.Data : out.Data;
@@ -206,10 +214,22 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
                 const PrintRecord& record = *selected[1 + i];
                 if (direct) {
                     const qsizetype before = text.size();
-                    if (fast && fast->Write(record, data, texts ? &text : nullptr)) {
-                        if (fast->Recalls() && texts) out.Recall += QStringView(text).sliced(before);
+                    const RecordTemplate* took =
+                        fast && fast->Write(record, data, texts ? &text : nullptr) ? fast : nullptr;
+                    for (size_t k = 0; fast && !took && k < others.size(); ++k)
+                        if (others[k]->Write(record, data, texts ? &text : nullptr)) took = others[k];
+                    if (took) {
+                        if (took->Recalls() && texts) out.Recall += QStringView(text).sliced(before);
                     } else {
-                        compile(run, i, at, data, text);
+                        const std::vector<PrintWarning> warned = compile(run, i, at, data, text);
+                        if (fast && parts.Others.size() < mostOthers && parts.OtherTries < mostTries) {
+                            ++parts.OtherTries;
+                            auto other = language.TemplateFor(document, PassJob(job, record, at, false), shared);
+                            if (other && other->WarnsWithin(warned)) {
+                                others.push_back(other.get());
+                                parts.Others.push_back(std::move(other));
+                            }
+                        }
                     }
                     out.Ends.push_back({data.size(), record.Copies});
                 } else if (const auto size = fast ? fast->Measure(record) : std::nullopt) {

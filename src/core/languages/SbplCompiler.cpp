@@ -207,9 +207,9 @@ bool SbplCompiler::WriteBarcode(Context& c, const BarcodeField& f) const
         WriteHumanReadable(c, f, top + height);
         const BarcodeObject* barcode = &f.Barcode;
         const qsizetype length = f.Data.size();
-        const size_t symbols = BarcodeEncoder::Code128Values(*barcode, f.Data).size();
+        const size_t symbols = BarcodeEncoder::Code128Count(*barcode, f.Data);
         MarkData(c, f, 2, [=](const QString& v) {
-            return v.size() == length && sameSet(v) && BarcodeEncoder::Code128Values(*barcode, v).size() == symbols;
+            return v.size() == length && sameSet(v) && BarcodeEncoder::Code128Count(*barcode, v) == symbols;
         });
     }
     return true;

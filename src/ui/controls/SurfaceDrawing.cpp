@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainterPath>
+#include <QStaticText>
 #include <QStringList>
 
 #include <algorithm>
@@ -153,6 +154,36 @@ QImage Cached(ImageCacheMap& cache, const QString& key, Make make)
     QImage image = make();
     if (!key.isEmpty()) cache.insert(key, image);
     return image;
+}
+
+// --- text looks ---------------------------------------------------------------------------
+
+// Finding a text's face and measure, and laying out a printer font's pieces, cost more than
+// drawing the glyphs: kept by what they come from for the next paint (a label of many texts
+// repaints them all at every step of a drag).
+struct TextLook {
+    TextLook(const TextObject& text, int32_t dpi, QFont font) : Font(std::move(font)), Measure(text, dpi) {}
+    QFont Font;  // at the reference size, as the surface draws it
+    Rendering::TextMeasure Measure;
+    QHash<QString, std::vector<Rendering::TextPiece>> Pieces;  // of each line
+    QHash<QString, QStaticText> Laid;  // each piece's glyphs, laid out once
+};
+
+// Everything of the text the face, the measure and the pieces follow from.
+QString LookKey(const TextObject& text, int32_t dpi)
+{
+    const FontRef& f = text.Font;
+    const QChar sep(u'|');
+    return QString::number(dpi) + sep + QString::number(f.SizePoints, 'g', 17) + sep + QString::number(text.WidthScale)
+        + sep + QChar(f.IsPrinterFont ? u'p' : u'f') + QChar(text.Bold ? u'b' : u'-') + QChar(text.Italic ? u'i' : u'-')
+        + QChar(text.Underline ? u'u' : u'-') + QChar(text.Strikeout ? u's' : u'-') + sep
+        + f.PrinterFontId.value_or(QStringLiteral("\\0")) + sep + f.Family.value_or(QStringLiteral("\\0"));
+}
+
+QHash<QString, std::shared_ptr<TextLook>>& TextLooks()
+{
+    static QHash<QString, std::shared_ptr<TextLook>> looks;
+    return looks;
 }
 
 // A resolution that cannot convert (0 or less) counts as 203.
@@ -301,14 +332,24 @@ void SurfaceDrawing::DrawText(QPainter& painter, const LabelDocument& document, 
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     if (text.Inverse) painter.fillRect(box, Qt::black);
     painter.setPen(text.Inverse ? Qt::white : Qt::black);
-    QFont font = AtReferenceSize(TypefaceOf(text));
-    if (!text.Font.IsPrinterFont) {
-        font.setUnderline(text.Underline);
-        font.setStrikeOut(!text.Underline && text.Strikeout);
+    const int32_t dpi = DocumentDpi(document);
+    const QString key = LookKey(text, dpi);
+    auto& looks = TextLooks();
+    std::shared_ptr<TextLook> look = looks.value(key);
+    if (!look) {
+        QFont font = AtReferenceSize(TypefaceOf(text));
+        if (!text.Font.IsPrinterFont) {
+            font.setUnderline(text.Underline);
+            font.setStrikeOut(!text.Underline && text.Strikeout);
+        }
+        if (looks.size() > 64) looks.clear();
+        look = std::make_shared<TextLook>(text, dpi, std::move(font));
+        looks.insert(key, look);
     }
+    const QFont& font = look->Font;
     const double sx = std::clamp(text.WidthScale, 50, 200) / 100.0;
     // Lines wrap and align by the measure the stored size comes from.
-    const Rendering::TextMeasure measure(text, DocumentDpi(document));
+    const Rendering::TextMeasure& measure = look->Measure;
     const auto width = [&](const QString& line) { return measure.LineLength(line); };
     const int32_t wrapLines = WrapLinesOf(text);
     const QStringList lines =
@@ -325,8 +366,26 @@ void SurfaceDrawing::DrawText(QPainter& painter, const LabelDocument& document, 
             continue;
         }
         // A printer font's glyphs stand where the printer puts its characters.
-        for (const Rendering::TextPiece& piece : measure.Pieces(lines[i]))
-            DrawTextLine(painter, font, piece.Text, x + piece.At * measure.MicrometresPerDot(), y, size, piece.Stretch);
+        auto pieces = look->Pieces.constFind(lines[i]);
+        if (pieces == look->Pieces.constEnd()) {
+            if (look->Pieces.size() > 512) look->Pieces.clear();
+            pieces = look->Pieces.insert(lines[i], measure.Pieces(lines[i]));
+        }
+        painter.setFont(font);
+        const QTransform base = painter.transform();
+        for (const Rendering::TextPiece& piece : *pieces) {
+            auto laid = look->Laid.find(piece.Text);
+            if (laid == look->Laid.end()) {
+                if (look->Laid.size() > 1024) look->Laid.clear();
+                laid = look->Laid.insert(piece.Text, QStaticText(piece.Text));
+                laid->setTextFormat(Qt::PlainText);
+            }
+            painter.setTransform(QTransform(base)
+                                     .translate(x + piece.At * measure.MicrometresPerDot(), y)
+                                     .scale(piece.Stretch * size / ReferenceEm, size / ReferenceEm));
+            painter.drawStaticText(QPointF(0, 0), *laid);
+        }
+        painter.setTransform(base);
     }
     painter.restore();
 }
@@ -661,6 +720,7 @@ void SurfaceDrawing::ClearImageCaches()
 {
     DecodedImages().clear();
     PrintedImages().clear();
+    TextLooks().clear();
 }
 
 }  // namespace TarelBarcode::UI::Controls

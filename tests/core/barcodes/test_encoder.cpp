@@ -456,3 +456,39 @@ TEST(Encoder, MaxiCodeIsEncodedAtItsOneSize)
     EXPECT_NE(*Encode(Symbology::MaxiCode, "TAREL Dorivus").Modules,
               *Encode(Symbology::MaxiCode, "TAREL Dorivur").Modules);
 }
+
+// The count a printer language measures a record's Code 128 value by is the count of the symbol
+// characters the encoder draws, in every set, for data longer than a value usually is, and for
+// values of the same kinds of characters one after another, where a ">" changes the count.
+TEST(Encoder, Code128CountIsTheNumberOfSymbolCharactersDrawn)
+{
+    const QString longer = QStringLiteral("AB12345678cd").repeated(9) + QStringLiteral("1");
+    const std::vector<QString> values{QString(),
+                                      QStringLiteral("TAREL100000"),
+                                      QStringLiteral("TAREL1000000"),
+                                      QStringLiteral("12345678"),
+                                      QStringLiteral("1234567"),
+                                      QStringLiteral("ab\tc>d"),
+                                      QStringLiteral("a=1234"),
+                                      QStringLiteral("a>1234"),
+                                      QStringLiteral("b=5678"),
+                                      QStringLiteral("AB\tCD"),
+                                      QStringLiteral("camión 12"),
+                                      QStringLiteral("5 €"),
+                                      longer};
+    for (const auto subset : {Code128Subset::Auto, Code128Subset::A, Code128Subset::B, Code128Subset::C}) {
+        auto barcode = Object(Symbology::Code128);
+        auto details = std::make_unique<Code128Details>();
+        details->Subset = subset;
+        barcode.Details = std::move(details);
+        for (const QString& v : values)
+            EXPECT_EQ(BarcodeEncoder::Code128Count(barcode, v), BarcodeEncoder::Code128Values(barcode, v).size())
+                << v.toStdString() << " in set " << EnumName(subset).toStdString();
+    }
+    for (const auto symbology : {Symbology::Code128, Symbology::Gs1_128, Symbology::Sscc}) {
+        const QString v = symbology == Symbology::Sscc ? QStringLiteral("00012345600012345")
+                                                       : QStringLiteral("(01)09501101530003(10)LOTE1");
+        EXPECT_EQ(BarcodeEncoder::Code128Count(Object(symbology), v),
+                  BarcodeEncoder::Code128Values(Object(symbology), v).size());
+    }
+}

@@ -258,7 +258,10 @@ TEST_F(SharedParts, TemplateLabelsPrintWhatTheirCompilesPrint)
                                                      QStringLiteral("> arrow"),
                                                      QStringLiteral("4006381333931"),
                                                      QStringLiteral("12.5"),
-                                                     QStringLiteral("TAREL999")};
+                                                     QStringLiteral("TAREL999"),
+                                                     QStringLiteral("TAREL1000"),
+                                                     QStringLiteral("TAREL1001"),
+                                                     QStringLiteral("TAREL1002")};
     struct Case {
         const char* Name;
         LabelDocument Label;
@@ -426,7 +429,10 @@ TEST_F(SharedParts, LineLanguageTemplatesPrintWhatTheirCompilesPrint)
                                                      std::nullopt,
                                                      QStringLiteral("two\nlines"),
                                                      QStringLiteral("tab\there"),
-                                                     QStringLiteral("TAREL999")};
+                                                     QStringLiteral("TAREL999"),
+                                                     QStringLiteral("TAREL1000"),
+                                                     QStringLiteral("TAREL1001"),
+                                                     QStringLiteral("TAREL1002")};
     struct Case {
         const char* Name;
         LabelDocument Label;
@@ -489,6 +495,10 @@ TEST_F(SharedParts, LineLanguageTemplatesPrintWhatTheirCompilesPrint)
             if (c.Templated) {
                 EXPECT_EQ(shared.Parts->Template != nullptr, *c.Templated);
             }
+            // Its interpretation line is placed by the code's width: the longer codes take a
+            // template of their own rather than a compile each.
+            if (language->Id() == QStringLiteral("sbpl") && c.Name == std::string("Code 128"))
+                EXPECT_FALSE(shared.Parts->Others.empty());
             CompileResult compiled;
             compiled.Warnings.push_back(
                 PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(job.Records()->size())));

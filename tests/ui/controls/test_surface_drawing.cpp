@@ -344,3 +344,47 @@ TEST(SurfaceBarcodes, AMaxiCodeIsDrawnAsItPrints)
     EXPECT_GT(ink, 209 * 201 / 4);
     EXPECT_GT(same, 209 * 201 * 95 / 100);
 }
+
+// The surface keeps a text's face, measure and laid-out glyphs for the next paint: a text changed
+// in anything they follow from draws as it would if drawn for the first time.
+TEST(SurfaceText, AChangedTextDrawsAsItWouldTheFirstTime)
+{
+    const auto draw = [](const LabelDocument& document, const TextObject& text) {
+        QImage image(700, 140, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(203.0 / 25400.0, 203.0 / 25400.0);  // one pixel a dot
+        SurfaceDrawing::DrawText(painter, document, text, QRectF(1000, 1000, 80000, 15000), DrawContext());
+        painter.end();
+        return image;
+    };
+    struct Case {
+        const char* Name;
+        void (*Change)(LabelDocument&, TextObject&);
+    };
+    const Case cases[] = {
+        {"wider", [](LabelDocument&, TextObject& t) { t.WidthScale = 160; }},
+        {"larger", [](LabelDocument&, TextObject& t) { t.Font.SizePoints = 20; }},
+        {"another printer font", [](LabelDocument&, TextObject& t) { t.Font.PrinterFontId = QStringLiteral("A"); }},
+        {"a face of the computer", [](LabelDocument&, TextObject& t) { t.Font.IsPrinterFont = false; }},
+        {"underlined face",
+         [](LabelDocument&, TextObject& t) {
+             t.Font.IsPrinterFont = false;
+             t.Underline = true;
+         }},
+        {"italic", [](LabelDocument&, TextObject& t) { t.Italic = true; }},
+        {"another value",
+         [](LabelDocument&, TextObject& t) { t.Source = ValueSource::Fixed(QStringLiteral("W-1 mm")); }},
+        {"300 dpi", [](LabelDocument& d, TextObject&) { d.Printer.Dpi = 300; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LabelDocument document;
+        TextObject text = Text(QStringLiteral("Lote 42 - ISE"), 14);
+        draw(document, text);
+        c.Change(document, text);
+        const QImage again = draw(document, text);
+        SurfaceDrawing::ClearImageCaches();
+        EXPECT_TRUE(again == draw(document, text));
+    }
+}
