@@ -88,9 +88,9 @@ std::vector<std::pair<size_t, size_t>> Runs(size_t passes, size_t least)
     return runs;
 }
 
-// The passes a run takes at least: labels written from the template cost less than waking a
-// thread for a few thousand of them, compiled ones for a few hundred, or for a few where each
-// draws its label into a picture of a megabyte's share.
+// The passes a run takes at least, for the run to cost more than waking its thread: a few
+// thousand labels written from the template, a few hundred compiled ones, or compiled pictures
+// worth a megabyte of code, however few labels that is.
 size_t Least(bool fromTemplate, qsizetype firstBytes)
 {
     if (fromTemplate) return 8192;
