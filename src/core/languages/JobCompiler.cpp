@@ -166,6 +166,42 @@ Counted Count(const LabelDocument& document, const PrintJob& job, int64_t unit)
     return c;
 }
 
+// The ends of a job compiled by rows, which count rows, as the labels they print: each row of a
+// record's labels holds cells of them but the record's last, which holds the rest.
+std::vector<LabelEnd> RowsAsLabels(const std::vector<LabelEnd>& ends, const LabelDocument& document,
+                                   const PrintJob& job, int64_t cells)
+{
+    std::vector<int64_t> labels;  // of each record that prints, or of the job
+    if (RecordCompiler::IsRecordJob(document, job)) {
+        for (const PrintRecord& r : *job.Records())
+            if (r.Copies > 0) labels.push_back(r.Copies);
+    } else {
+        labels.push_back(RecordCompiler::TotalLabels(document, job));
+    }
+    std::vector<LabelEnd> counted;
+    counted.reserve(ends.size());
+    size_t record = 0;
+    int64_t left = labels.empty() ? 0 : labels[0];
+    int64_t rowsLeft = JobCompiler::Rows(left, cells);
+    for (const LabelEnd& end : ends) {
+        int64_t rows = end.Labels, printed = 0;
+        while (rows > 0 && record < labels.size()) {
+            const int64_t taken = std::min(rows, rowsLeft);
+            const int64_t held = std::min(taken * cells, left);
+            printed += held;
+            left -= held;
+            rowsLeft -= taken;
+            rows -= taken;
+            if (rowsLeft == 0 && ++record < labels.size()) {
+                left = labels[record];
+                rowsLeft = JobCompiler::Rows(left, cells);
+            }
+        }
+        AddLabelEnd(counted, end.End, printed);
+    }
+    return counted;
+}
+
 }  // namespace
 
 int32_t JobCompiler::Unit(const LabelDocument& document)
@@ -365,7 +401,7 @@ CompileResult JobCompiler::CompileOnce(const IPrinterLanguage& language, const L
         return CompileConsecutive(language, document, job, options, cells, labels, rows);
     const PrintJob rowsJob = RowsJob(document, job);
     CompileResult result = RecordCompiler::Compile(language, document, rowsJob, options);
-    result.LabelEnds.clear();  // they would count rows
+    result.LabelEnds = RowsAsLabels(result.LabelEnds, document, job, cells);
     return WithNote(std::move(result), labels, RecordCompiler::TotalLabels(document, rowsJob));
 }
 
@@ -658,9 +694,15 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
     result.Data.resize(0);
     ReserveLarge(result.Data, bytes + bytes / 8);
     if (texts) ReserveLarge(result.Text, bytes + bytes / 8);
+    result.LabelEnds.reserve(static_cast<size_t>(rows));
+    // The labels page p holds: its cells but on the last page.
+    const auto onPage = [&](int64_t p) { return std::min<int64_t>(cells, labels - p * cells); };
     for (size_t r = 0; r < runs.size(); ++r) {
         Run& run = runs[r];
         if (run.Pictured.empty()) {
+            const qsizetype at = result.Data.size();
+            for (size_t page = 0; page < run.Ends.size(); ++page)
+                AddLabelEnd(result.LabelEnds, at + run.Ends[page], onPage(run.First + static_cast<int64_t>(page)));
             result.Data += run.Data;
             if (texts) result.Text += run.Text;
         } else {
@@ -679,6 +721,7 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
                     result.Data.append(bytesOfPage);
                     if (texts) result.Text += QString::fromUtf8(bytesOfPage);
                 }
+                AddLabelEnd(result.LabelEnds, result.Data.size(), onPage(run.First + static_cast<int64_t>(page)));
                 from = to;
             }
         }
@@ -696,6 +739,7 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
     if (own && !own->Pictures.empty()) {
         result.Text += own->CleanUp;
         result.Data += own->CleanUp.toUtf8();
+        CloseLabelEnds(result.LabelEnds, result.Data.size());
         w.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(own->Pictures.size())));
     }
     return WithNote(std::move(result), labels, rows);

@@ -54,10 +54,20 @@ PrintJob PassJob(const PrintJob& job, const PrintRecord& record, const std::vect
     return job.With(std::move(change));
 }
 
+// The ends of a pass's code written at offset, added to ends; a pass whose language marks none
+// is one end.
+void AddPassEnds(std::vector<LabelEnd>& ends, const CompileResult& pass, qsizetype offset, int32_t labels)
+{
+    if (pass.LabelEnds.empty())
+        AddLabelEnd(ends, offset + pass.Data.size(), labels);
+    else
+        AppendLabelEnds(ends, pass.LabelEnds, offset);
+}
+
 // What a run of passes wrote, joined in their order.
 struct Joined {
     QByteArray Data;
-    std::vector<LabelEnd> Ends;  // within Data
+    std::vector<LabelEnd> Ends;  // within the job's data
     QString Text;
     std::vector<PrintWarning> Warnings;
     std::optional<QString> StoredFormat;
@@ -73,8 +83,11 @@ struct Joined {
         qsizetype Data = 0;
         qsizetype Text = 0;
         qsizetype Recall = 0;
+        size_t Ends = 0;  // in CompiledEnds
     };
     std::vector<CompiledEnd> Compiled;
+    // The label ends of the compiled records, within Data, each record's after the one's before.
+    std::vector<LabelEnd> CompiledEnds;
 };
 
 // The passes split into runs of records for the threads that compile them side by side, each
@@ -158,8 +171,8 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         recall = *first.Recall;
     }
     if (!parts.BytesOnly) joined.Text += first.Text;
+    AddPassEnds(joined.LabelEnds, first, joined.Data.size(), selected[0]->Copies);
     joined.Data += first.Data;
-    joined.LabelEnds.push_back({joined.Data.size(), selected[0]->Copies});
     joined.Warnings = first.Warnings;
 
     std::vector<Joined> results(runs.size());
@@ -178,6 +191,7 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         Joined& out = results[run];
         const PrintRecord& record = *selected[1 + i];
         const CompileResult r = language.Compile(document, PassJob(job, record, at, false), shared);
+        AddPassEnds(direct ? out.Ends : out.CompiledEnds, r, data.size(), record.Copies);
         if (r.Recall) {
             if (!out.StoredFormat) out.StoredFormat = r.StoredFormat;
             if (texts) out.Recall += *r.Recall;
@@ -208,17 +222,17 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
                     const qsizetype before = text.size();
                     if (fast && fast->Write(record, data, texts ? &text : nullptr)) {
                         if (fast->Recalls() && texts) out.Recall += QStringView(text).sliced(before);
+                        AddLabelEnd(out.Ends, data.size(), record.Copies);
                     } else {
                         compile(run, i, at, data, text);
                     }
-                    out.Ends.push_back({data.size(), record.Copies});
                 } else if (const auto size = fast ? fast->Measure(record) : std::nullopt) {
                     out.Bytes += size->Bytes;
                     out.Characters += size->Characters;
                 } else {
                     const qsizetype bytes = data.size(), characters = text.size();
                     compile(run, i, at, data, text);
-                    out.Compiled.push_back({i, data.size(), text.size(), out.Recall.size()});
+                    out.Compiled.push_back({i, data.size(), text.size(), out.Recall.size(), out.CompiledEnds.size()});
                     out.Bytes += data.size() - bytes;
                     out.Characters += text.size() - characters;
                 }
@@ -248,9 +262,7 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
             ReserveLarge(joined.Text, characters + parts.CleanUp.size());
             joined.Text.resize(characters);
         }
-        const size_t firstEnds = joined.LabelEnds.size();
-        ReserveLarge(joined.LabelEnds, firstEnds + selected.size() - 1);
-        joined.LabelEnds.resize(firstEnds + selected.size() - 1);
+        ReserveLarge(joined.LabelEnds, joined.LabelEnds.size() + selected.size() - 1);
         char* const dataStart = joined.Data.data();
         QChar* const textStart = texts ? joined.Text.data() : nullptr;
         const auto write = [&](size_t run) {
@@ -264,6 +276,9 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
                 for (size_t i = runs[run].first; i < runs[run].second; ++i) {
                     const PrintRecord& record = *selected[1 + i];
                     if (compiled != out.Compiled.end() && compiled->Record == i) {
+                        const qsizetype at = data - dataStart - last.Data;  // from out.Data to the job's
+                        for (size_t e = last.Ends; e < compiled->Ends; ++e)
+                            AddLabelEnd(out.Ends, at + out.CompiledEnds[e].End, out.CompiledEnds[e].Labels);
                         const qsizetype length = compiled->Data - last.Data;
                         std::memcpy(data, out.Data.constData() + last.Data, static_cast<size_t>(length));
                         data += length;
@@ -279,8 +294,8 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
                         QChar* const before = text;
                         if (!fast->WriteAt(record, data, text)) throw std::logic_error("record template changed");
                         if (fast->Recalls() && texts) recall.append(before, text - before);
+                        AddLabelEnd(out.Ends, data - dataStart, record.Copies);
                     }
-                    joined.LabelEnds[firstEnds + i] = {data - dataStart, record.Copies};
                 }
                 out.Recall = std::move(recall);
             } catch (...) {
@@ -295,11 +310,8 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
         if (!storedFormat) storedFormat = std::move(r.StoredFormat);
         recall += r.Recall;
         PrintWarnings::Merge(joined.Warnings, r.Warnings);
-        if (direct) {
-            joined.LabelEnds.insert(joined.LabelEnds.end(), r.Ends.begin(), r.Ends.end());
-        } else {
-            parts.RunBuffers[run] = std::move(r.Data);
-        }
+        AppendLabelEnds(joined.LabelEnds, r.Ends, 0);
+        if (!direct) parts.RunBuffers[run] = std::move(r.Data);
     }
 
     joined.Warnings.insert(joined.Warnings.begin(),
@@ -307,6 +319,7 @@ CompileResult RecordCompiler::Compile(const IPrinterLanguage& language, const La
     if (own && !parts.Pictures.empty()) {
         joined.Text += parts.CleanUp;
         joined.Data += parts.CleanUp.toUtf8();
+        CloseLabelEnds(joined.LabelEnds, joined.Data.size());
         joined.Warnings.push_back(
             PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(parts.Pictures.size())));
     }
