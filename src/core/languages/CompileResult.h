@@ -11,13 +11,22 @@
 
 namespace TarelBarcode::Core {
 
-// Where the code of a record's labels ends in Data: none of them prints before every byte up to
-// End reached the printer.
+// Where a piece of code that prints Labels labels ends in Data: none of them prints before every
+// byte up to End reached the printer, and the bytes after End print none of them. A format whose
+// printer-side quantity prints n labels is one end of n; a row or sheet of several labels is one
+// end of the labels it holds.
 struct LabelEnd {
     qsizetype End = 0;
     int32_t Labels = 0;
     bool operator==(const LabelEnd&) const = default;
 };
+
+// Adds the end of code that prints labels more: code that added no bytes goes with the end before.
+void AddLabelEnd(std::vector<LabelEnd>& ends, qsizetype end, int64_t labels);
+// Appends the ends of code that was appended at offset, in order.
+void AppendLabelEnds(std::vector<LabelEnd>& ends, const std::vector<LabelEnd>& more, qsizetype offset);
+// Bytes after the last label (a clean-up) go with it, so that the last end is the data's size.
+void CloseLabelEnds(std::vector<LabelEnd>& ends, qsizetype size);
 
 // The printer code of one compile. Text is for showing only: it may name control bytes
 // ("<ESC>") and stand in for image bytes, so whatever saves or sends code uses Data.
@@ -27,7 +36,10 @@ struct CompileResult {
     std::vector<PrintWarning> Warnings;
     std::optional<QString> StoredFormat;  // the code that stores the format (ZPL storage mode)
     std::optional<QString> Recall;  // the code that prints from the stored format
-    // Record by record, in order; only record jobs of one label a page have them.
+    // In order, increasing, the last one Data's size; their labels add up to what Data prints.
+    // They lie in Data, which is what a stored format's StoreAndPrint sends (the format, when the
+    // job includes it, and the recall); PrinterTalk::CodeToSend gives the ends of each form's own
+    // bytes, the recall's alone for Recall.
     std::vector<LabelEnd> LabelEnds;
 
     bool HasErrors() const;

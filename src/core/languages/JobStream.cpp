@@ -42,6 +42,13 @@ JobStream::Result Whole(const IPrinterLanguage& language, const LabelDocument& d
     return result;
 }
 
+// The stored pictures' clean-up after the job's last label: one end that prints none.
+void SendCleanUp(const JobParts& parts, const JobStream::MarkedSink& sink)
+{
+    const QByteArray bytes = parts.CleanUp.toUtf8();
+    sink(bytes, 0, {LabelEnd{bytes.size(), 0}});
+}
+
 // What one part of a stream may take: the part compiled, the one being sent and the buffers
 // they are written into stay within the budget.
 int64_t PartBudget(const CompileOptions& options)
@@ -121,7 +128,7 @@ JobStream::Result Cut(const IPrinterLanguage& language, const LabelDocument& doc
         }
         const JobParts& parts = *shared.Parts;
         if (!parts.Pictures.empty()) {
-            sink(parts.CleanUp.toUtf8(), 0, {});
+            SendCleanUp(parts, sink);
             if (set == 0)
                 result.Warnings.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt,
                                                            QString::number(parts.Pictures.size())));
@@ -450,7 +457,7 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
     if (compiling.Busy() && !result.Stopped && collect()) send();
     const JobParts& parts = *shared.Parts;
     if (!parts.Pictures.empty() && !result.Stopped) {
-        sink(parts.CleanUp.toUtf8(), 0, {});
+        SendCleanUp(parts, sink);
         result.Warnings.push_back(
             PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(parts.Pictures.size())));
     }

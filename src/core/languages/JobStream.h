@@ -24,8 +24,8 @@ public:
     // Takes one slice's bytes in order, with the labels they print (copies and cells counted);
     // what it throws ends the job and goes on to the caller.
     using Sink = std::function<void(const QByteArray& bytes, int64_t labels)>;
-    // The same with where each record's labels end in those bytes; none for bytes that end no
-    // label, and for a layout of several cells a page.
+    // The same with where the labels end in those bytes, as JobCompiler::Compile gives them for
+    // the slice, in the slice's own offsets; the clean-up after the last label is one end of none.
     using MarkedSink = std::function<void(const QByteArray& bytes, int64_t labels, const std::vector<LabelEnd>& ends)>;
 
     struct Result {

@@ -54,8 +54,19 @@ PrintJob PassJob(const PrintJob& job, const PrintRecord& record, const std::vect
     return job.With(std::move(change));
 }
 
+// The ends of a pass's code written at offset, added to ends; a pass whose language marks none
+// is one end.
+void AddPassEnds(std::vector<LabelEnd>& ends, const CompileResult& pass, qsizetype offset, int32_t labels)
+{
+    if (pass.LabelEnds.empty())
+        AddLabelEnd(ends, offset + pass.Data.size(), labels);
+    else
+        AppendLabelEnds(ends, pass.LabelEnds, offset);
+}
+
 // What a run of passes wrote besides the job's buffers, joined in their order.
 struct Joined {
+    std::vector<LabelEnd> Ends;  // within the job's data
     std::vector<PrintWarning> Warnings;
     std::optional<QString> StoredFormat;
     QString Recall;
@@ -72,8 +83,11 @@ struct Joined {
         qsizetype Data = 0;
         qsizetype Text = 0;
         qsizetype Recall = 0;
+        size_t Ends = 0;  // in CompiledEnds
     };
     std::vector<CompiledEnd> Compiled;
+    // The label ends of the compiled records, within Data, each record's after the one's before.
+    std::vector<LabelEnd> CompiledEnds;
 };
 
 // The passes split into runs of records for the threads that compile them side by side, each
@@ -201,8 +215,7 @@ private:
     void CompileIntoStretches();
     void WriteFromTemplate();
     void MeasureRun(size_t run);
-    void WriteRun(size_t run, char* dataStart, QChar* textStart, size_t firstEnds,
-                  const std::pair<qsizetype, qsizetype>& from);
+    void WriteRun(size_t run, char* dataStart, QChar* textStart, const std::pair<qsizetype, qsizetype>& from);
     void JoinRuns();
     CompileResult Finish();
     // Later record i's pass, its recall and warnings kept in the run's out.
@@ -303,8 +316,8 @@ void RecordJob::JoinFirst()
         recall_ = *first_.Recall;
     }
     if (texts_) joined_.Text += first_.Text;
+    AddPassEnds(joined_.LabelEnds, first_, joined_.Data.size(), selected_[0]->Copies);
     joined_.Data += first_.Data;
-    joined_.LabelEnds.push_back({joined_.Data.size(), selected_[0]->Copies});
     joined_.Warnings = first_.Warnings;
 }
 
@@ -329,12 +342,13 @@ void RecordJob::WriteOneRun()
         const qsizetype before = joined_.Text.size();
         if (fast_ && fast_->Write(record, joined_.Data, texts_ ? &joined_.Text : nullptr)) {
             if (fast_->Recalls() && texts_) out.Recall += QStringView(joined_.Text).sliced(before);
+            AddLabelEnd(out.Ends, joined_.Data.size(), record.Copies);
         } else {
             const CompileResult r = CompileLater(out, i, at);
             if (texts_) joined_.Text += r.Text;
+            AddPassEnds(out.Ends, r, joined_.Data.size(), record.Copies);
             joined_.Data += r.Data;
         }
-        joined_.LabelEnds.push_back({joined_.Data.size(), record.Copies});
         Advance(at, record.Copies);
     }
 }
@@ -369,31 +383,28 @@ void RecordJob::CompileIntoStretches()
     }
     Lay(joined_.Data, data, more);
     if (texts_) Lay(joined_.Text, text, more);
-    const size_t firstEnds = joined_.LabelEnds.size();
-    ReserveLarge(joined_.LabelEnds, firstEnds + selected_.size() - 1);
-    joined_.LabelEnds.resize(firstEnds + selected_.size() - 1);
     parts_.Workers().Run(runs_.size(), [&](size_t run) {
+        Joined& out = results_[run];
         try {
             auto at = runStarts_[run];
             for (size_t i = runs_[run].first; i < runs_[run].second; ++i) {
                 const PrintRecord& record = *selected_[1 + i];
-                const CompileResult r = CompileLater(results_[run], i, at);
+                const CompileResult r = CompileLater(out, i, at);
+                // Within the run until the run's place is known.
+                AddPassEnds(out.Ends, r, data[run].Size(), record.Copies);
                 data[run].Append(r.Data);
                 if (texts_) text[run].Append(r.Text);
-                // Within the run until the run's place is known.
-                joined_.LabelEnds[firstEnds + i] = {data[run].Size(), record.Copies};
                 Advance(at, record.Copies);
             }
         } catch (...) {
-            results_[run].Error = std::current_exception();
+            out.Error = std::current_exception();
         }
     });
     RethrowErrors();
     const std::vector<qsizetype> placed = Close(joined_.Data, data, more);
     if (texts_) Close(joined_.Text, text, more);
     for (size_t run = 0; run < runs_.size(); ++run)
-        for (size_t i = runs_[run].first; i < runs_[run].second; ++i)
-            joined_.LabelEnds[firstEnds + i].End += placed[run];
+        for (LabelEnd& end : results_[run].Ends) end.End += placed[run];
 }
 
 // With a template, each run first compiles the records the template refuses into buffers of
@@ -418,12 +429,10 @@ void RecordJob::WriteFromTemplate()
         ReserveLarge(joined_.Text, characters + parts_.CleanUp.size());
         joined_.Text.resize(characters);
     }
-    const size_t firstEnds = joined_.LabelEnds.size();
-    ReserveLarge(joined_.LabelEnds, firstEnds + selected_.size() - 1);
-    joined_.LabelEnds.resize(firstEnds + selected_.size() - 1);
+    ReserveLarge(joined_.LabelEnds, joined_.LabelEnds.size() + selected_.size() - 1);
     char* const dataStart = joined_.Data.data();
     QChar* const textStart = texts_ ? joined_.Text.data() : nullptr;
-    parts_.Workers().Run(runs_.size(), [&](size_t run) { WriteRun(run, dataStart, textStart, firstEnds, from[run]); });
+    parts_.Workers().Run(runs_.size(), [&](size_t run) { WriteRun(run, dataStart, textStart, from[run]); });
     RethrowErrors();
     // Kept for the job's next compile, a stream's next slice.
     for (size_t run = 0; run < runs_.size(); ++run) parts_.RunBuffers[run] = std::move(results_[run].Data);
@@ -444,8 +453,10 @@ void RecordJob::MeasureRun(size_t run)
             } else {
                 const CompileResult r = CompileLater(out, i, at);
                 if (texts_) out.Text += r.Text;
+                AddPassEnds(out.CompiledEnds, r, out.Data.size(), record.Copies);
                 out.Data += r.Data;
-                out.Compiled.push_back({i, out.Data.size(), out.Text.size(), out.Recall.size()});
+                out.Compiled.push_back(
+                    {i, out.Data.size(), out.Text.size(), out.Recall.size(), out.CompiledEnds.size()});
                 out.Bytes += r.Data.size();
                 if (texts_) out.Characters += r.Text.size();
             }
@@ -456,8 +467,7 @@ void RecordJob::MeasureRun(size_t run)
     }
 }
 
-void RecordJob::WriteRun(size_t run, char* dataStart, QChar* textStart, size_t firstEnds,
-                         const std::pair<qsizetype, qsizetype>& from)
+void RecordJob::WriteRun(size_t run, char* dataStart, QChar* textStart, const std::pair<qsizetype, qsizetype>& from)
 {
     Joined& out = results_[run];
     try {
@@ -469,6 +479,9 @@ void RecordJob::WriteRun(size_t run, char* dataStart, QChar* textStart, size_t f
         for (size_t i = runs_[run].first; i < runs_[run].second; ++i) {
             const PrintRecord& record = *selected_[1 + i];
             if (compiled != out.Compiled.end() && compiled->Record == i) {
+                const qsizetype at = data - dataStart - last.Data;  // from out.Data to the job's
+                for (size_t e = last.Ends; e < compiled->Ends; ++e)
+                    AddLabelEnd(out.Ends, at + out.CompiledEnds[e].End, out.CompiledEnds[e].Labels);
                 const qsizetype length = compiled->Data - last.Data;
                 std::memcpy(data, out.Data.constData() + last.Data, static_cast<size_t>(length));
                 data += length;
@@ -484,8 +497,8 @@ void RecordJob::WriteRun(size_t run, char* dataStart, QChar* textStart, size_t f
                 QChar* const before = text;
                 if (!fast_->WriteAt(record, data, text)) throw std::logic_error("record template changed");
                 if (fast_->Recalls() && texts_) recall.append(before, text - before);
+                AddLabelEnd(out.Ends, data - dataStart, record.Copies);
             }
-            joined_.LabelEnds[firstEnds + i] = {data - dataStart, record.Copies};
         }
         out.Recall = std::move(recall);
     } catch (...) {
@@ -505,6 +518,7 @@ void RecordJob::JoinRuns()
         if (!storedFormat_) storedFormat_ = std::move(r.StoredFormat);
         recall_ += r.Recall;
         PrintWarnings::Merge(joined_.Warnings, r.Warnings);
+        AppendLabelEnds(joined_.LabelEnds, r.Ends, 0);
     }
 }
 
@@ -516,6 +530,7 @@ CompileResult RecordJob::Finish()
     if (own_ && !parts_.Pictures.empty()) {
         joined_.Text += parts_.CleanUp;
         joined_.Data += parts_.CleanUp.toUtf8();
+        CloseLabelEnds(joined_.LabelEnds, joined_.Data.size());
         joined_.Warnings.push_back(
             PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(parts_.Pictures.size())));
     }

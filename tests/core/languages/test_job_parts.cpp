@@ -865,8 +865,8 @@ TEST_F(SharedParts, PassesSideBySideJoinInRecordOrder)
             index += record.Copies;
             texts << r.Text;
             separate.Text += r.Text;
+            AppendLabelEnds(separate.LabelEnds, r.LabelEnds, separate.Data.size());
             separate.Data += r.Data;
-            separate.LabelEnds.push_back({separate.Data.size(), record.Copies});
         }
         if (c.language->Capabilities().StoredGraphics) {
             int32_t stored = 0;
