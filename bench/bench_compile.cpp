@@ -186,9 +186,13 @@ void RecordJobIn(benchmark::State& state, const Core::IPrinterLanguage* language
         record.Fields[QStringLiteral("Codigo")] = QStringLiteral("TAREL%1").arg(100000 + i);
         rows.push_back(std::move(record));
     }
+    const Core::CompileOptions options = Options();
+    // A label drawn once before timing: the process's first text and barcode drawn load its fonts,
+    // which a first render's own row times.
+    settings.Records = std::vector<Core::PrintRecord>(rows.begin(), rows.begin() + std::min<int64_t>(records, 1));
+    benchmark::DoNotOptimize(Core::JobCompiler::Compile(*language, doc, Core::PrintJob(settings), options).Data.size());
     settings.Records = std::move(rows);
     const Core::PrintJob job(settings);
-    const Core::CompileOptions options = Options();
     // The passes run on several threads: the CPU time of all of them, a figure apart from the rate.
     const auto cpu = [] {
         rusage now{};

@@ -67,6 +67,12 @@ void StreamJobIn(benchmark::State& state, const char* language, bool storedForma
     Testing::LoopbackPrinter printer(discarding);
     const QString host = QStringLiteral("127.0.0.1");
     const Core::CancellationToken token;
+    // A label drawn once before timing: the process's first text and barcode drawn load its fonts,
+    // which a first render's own row times.
+    Core::PrintJobSettings one = settings;
+    one.Records = std::vector<Core::PrintRecord>(1);
+    (*one.Records)[0].Fields[QStringLiteral("Codigo")] = Code(0);
+    benchmark::DoNotOptimize(Core::JobCompiler::Compile(*zpl, doc, Core::PrintJob(one), options).Data.size());
     int64_t sent = 0;
     const double cpuBefore = CpuSeconds();
     for (auto _ : state) {
