@@ -355,15 +355,18 @@ void RecordJob::WriteOneRun()
 
 std::vector<qsizetype> RecordJob::Expected(qsizetype first, int64_t most) const
 {
-    // A label's code is mostly as long as the first record's labels; a job whose expectation
-    // passes what one compile may hold expects wrongly, and its runs go past their stretches.
+    // A record's code is mostly as long as the first record's, label for label. Where copies add
+    // no code (a printer-side quantity) that would expect far too much, so a run expects at most
+    // the first record's length a record or a bounded stretch; what it writes past that is copied.
+    constexpr __int128 bound = __int128{64} << 20;
     const int64_t copies = std::max(selected_[0]->Copies, 1);
     std::vector<qsizetype> expected;
     for (const auto& [begin, end] : runs_) {
         __int128 length = 0;
         for (size_t i = begin; i < end; ++i) length += __int128{first} * std::max(selected_[1 + i]->Copies, 0) / copies;
-        expected.push_back(
-            static_cast<qsizetype>(std::min<__int128>(length, most / std::max<int64_t>(runs_.size(), 1))));
+        const __int128 alike = __int128{first} * static_cast<int64_t>(end - begin);
+        length = std::min({length, std::max(alike, bound), __int128{most / std::max<int64_t>(runs_.size(), 1)}});
+        expected.push_back(static_cast<qsizetype>(length));
     }
     return expected;
 }
