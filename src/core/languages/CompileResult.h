@@ -25,7 +25,8 @@ struct LabelEnd {
 void AddLabelEnd(std::vector<LabelEnd>& ends, qsizetype end, int64_t labels);
 // Appends the ends of code that was appended at offset, in order.
 void AppendLabelEnds(std::vector<LabelEnd>& ends, const std::vector<LabelEnd>& more, qsizetype offset);
-// Bytes after the last label (a clean-up) go with it, so that the last end is the data's size.
+// Bytes after the last label (a clean-up) are an end of no labels, so that the last end is the
+// data's size, as a stream sends them.
 void CloseLabelEnds(std::vector<LabelEnd>& ends, qsizetype size);
 
 // The printer code of one compile. Text is for showing only: it may name control bytes
