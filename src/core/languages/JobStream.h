@@ -36,6 +36,9 @@ public:
     };
 
     static constexpr int32_t DefaultSlice = 2000;
+    // A slice whose labels would take more bytes than this is cut between its records; a record
+    // of more goes whole, as long as it fits the part's room.
+    static constexpr int64_t SliceBytes = int64_t{32} << 20;
 
     // The job's own records are not read; records gives them. A label without a data source is
     // one slice. Sets repeat the whole stream; pages of several cells are cut between whole rows.

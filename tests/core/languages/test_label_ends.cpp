@@ -206,7 +206,9 @@ TEST(LabelEnds, EveryJobEndsEachLabelWhereItsCodeEnds)
             ASSERT_FALSE(r.HasErrors()) << what;
             const int64_t printed = JobCompiler::PrintedLabels(c.document, c.job);
             ExpectWhole(l, r.Data, r.LabelEnds, printed, what);
-            if (c.ends >= 0 && l.quantities) EXPECT_EQ(static_cast<int64_t>(r.LabelEnds.size()), c.ends) << what;
+            if (c.ends >= 0 && l.quantities) {
+                EXPECT_EQ(static_cast<int64_t>(r.LabelEnds.size()), c.ends) << what;
+            }
             // A stored format goes as the format and its recall, or as the recall alone.
             if (!r.StoredFormat) continue;
             for (const StorageForm form : {StorageForm::StoreAndPrint, StorageForm::Recall}) {
