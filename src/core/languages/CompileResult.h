@@ -37,10 +37,13 @@ struct CompileResult {
     std::vector<PrintWarning> Warnings;
     std::optional<QString> StoredFormat;  // the code that stores the format (ZPL storage mode)
     std::optional<QString> Recall;  // the code that prints from the stored format
-    // In order, increasing, the last one Data's size; their labels add up to what Data prints.
-    // They lie in Data, which is what a stored format's StoreAndPrint sends (the format, when the
-    // job includes it, and the recall); PrinterTalk::CodeToSend gives the ends of each form's own
-    // bytes, the recall's alone for Recall.
+    // In order, increasing, the last one Data's size; their labels add up to what Data prints
+    // (JobCompiler::PrintedLabels of a whole job). Bytes before the first label (a header, stored
+    // pictures) belong to it; a clean-up after the last is an end of none.
+    // A stored format's ends lie in Data as well: the format, where the job includes it, then the
+    // recall, each set's; the format prints nothing, so the first end is past it. That is the
+    // code StoreAndPrint sends. PrinterTalk::CodeToSend gives each form's code with the ends in
+    // its own bytes: the recall's alone for Recall, none for Store.
     std::vector<LabelEnd> LabelEnds;
 
     bool HasErrors() const;
