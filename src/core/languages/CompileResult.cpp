@@ -44,7 +44,7 @@ void AppendLabelEnds(std::vector<LabelEnd>& ends, const std::vector<LabelEnd>& m
 
 void CloseLabelEnds(std::vector<LabelEnd>& ends, qsizetype size)
 {
-    if (!ends.empty() && ends.back().End < size) ends.back().End = size;
+    if (!ends.empty() && ends.back().End < size) ends.push_back({size, 0});
 }
 
 int32_t SaturatedCount(int64_t count)

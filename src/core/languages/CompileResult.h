@@ -25,7 +25,8 @@ struct LabelEnd {
 void AddLabelEnd(std::vector<LabelEnd>& ends, qsizetype end, int64_t labels);
 // Appends the ends of code that was appended at offset, in order.
 void AppendLabelEnds(std::vector<LabelEnd>& ends, const std::vector<LabelEnd>& more, qsizetype offset);
-// Bytes after the last label (a clean-up) go with it, so that the last end is the data's size.
+// Bytes after the last label (a clean-up) are an end of no labels, so that the last end is the
+// data's size, as a stream sends them.
 void CloseLabelEnds(std::vector<LabelEnd>& ends, qsizetype size);
 
 // The printer code of one compile. Text is for showing only: it may name control bytes
@@ -36,10 +37,13 @@ struct CompileResult {
     std::vector<PrintWarning> Warnings;
     std::optional<QString> StoredFormat;  // the code that stores the format (ZPL storage mode)
     std::optional<QString> Recall;  // the code that prints from the stored format
-    // In order, increasing, the last one Data's size; their labels add up to what Data prints.
-    // They lie in Data, which is what a stored format's StoreAndPrint sends (the format, when the
-    // job includes it, and the recall); PrinterTalk::CodeToSend gives the ends of each form's own
-    // bytes, the recall's alone for Recall.
+    // In order, increasing, the last one Data's size; their labels add up to what Data prints
+    // (JobCompiler::PrintedLabels of a whole job). Bytes before the first label (a header, stored
+    // pictures) belong to it; a clean-up after the last is an end of none.
+    // A stored format's ends lie in Data as well: the format, where the job includes it, then the
+    // recall, each set's; the format prints nothing, so the first end is past it. That is the
+    // code StoreAndPrint sends. PrinterTalk::CodeToSend gives each form's code with the ends in
+    // its own bytes: the recall's alone for Recall, none for Store.
     std::vector<LabelEnd> LabelEnds;
 
     bool HasErrors() const;

@@ -105,6 +105,13 @@ LabelDocument Across(LabelDocument d, int32_t columns, int32_t rows = 1, GridFil
     return d;
 }
 
+// A picture every label repeats, which a job of several passes stores and deletes after its last label.
+LabelDocument Pictured(LabelDocument d)
+{
+    Add<ImageObject>(d, 22000, 1000, 5000, 5000).Source = ValueSource::Fixed(QStringLiteral("logo.png"));
+    return d;
+}
+
 LabelDocument Stored(LabelDocument d)
 {
     d.Storage.Enabled = true;
@@ -152,11 +159,14 @@ std::vector<Case> Cases()
     cases.push_back({"records with copies and sets", Bound(), Settings(1, 2, 2, 10)});
     cases.push_back({"records with a counter", Counted(Bound()), Settings(1, 1, 1, 10), 9});
     cases.push_back({"many records with a counter, run side by side", Counted(Bound()), Settings(1, 1, 1, 1500), 1500});
+    cases.push_back({"records with a picture", Pictured(Bound()), Settings(1, 1, 1, 10)});
     cases.push_back({"a roll of 2 across", Across(Plain(), 2, 1, GridFill::SameInRow), Settings(7), 1});
     cases.push_back({"a roll of 2 across with a counter", Across(Counted(), 2), Settings(7), 4});
     cases.push_back({"a roll of 3 across over records", Across(Bound(), 3), Settings(1, 1, 1, 40), 13});
     cases.push_back(
         {"a roll of 2 across repeating records", Across(Bound(), 2, 1, GridFill::SameInRow), Settings(1, 1, 1, 10), 6});
+    cases.push_back(
+        {"a roll of 2 across over records with a picture", Across(Pictured(Bound()), 2), Settings(1, 1, 1, 20)});
     cases.push_back({"sheets over records", Across(Bound(), 2, 3), Settings(1, 1, 1, 40), 7});
     cases.push_back({"sheets with a counter and copies", Across(Counted(), 2, 3), Settings(5, 2), 2});
     cases.push_back({"a stored format", Stored(Plain()), Settings(5)});
@@ -196,7 +206,9 @@ TEST(LabelEnds, EveryJobEndsEachLabelWhereItsCodeEnds)
             ASSERT_FALSE(r.HasErrors()) << what;
             const int64_t printed = JobCompiler::PrintedLabels(c.document, c.job);
             ExpectWhole(l, r.Data, r.LabelEnds, printed, what);
-            if (c.ends >= 0 && l.quantities) EXPECT_EQ(static_cast<int64_t>(r.LabelEnds.size()), c.ends) << what;
+            if (c.ends >= 0 && l.quantities) {
+                EXPECT_EQ(static_cast<int64_t>(r.LabelEnds.size()), c.ends) << what;
+            }
             // A stored format goes as the format and its recall, or as the recall alone.
             if (!r.StoredFormat) continue;
             for (const StorageForm form : {StorageForm::StoreAndPrint, StorageForm::Recall}) {
@@ -221,6 +233,8 @@ TEST(LabelEnds, EachSliceOfAStreamEndsItsLabels)
     const Stream streams[] = {
         {"records", Bound(), Settings(1, 2, 1, 500), 0, true},
         {"a roll over records", Across(Counted(Bound()), 3), Settings(1, 1, 1, 500), 0, true},
+        {"records with a picture", Pictured(Bound()), Settings(1, 1, 1, 500), 0, true},
+        {"a roll repeating records", Across(Bound(), 2, 1, GridFill::SameInRow), Settings(1, 3, 1, 500), 0, true},
         {"a counter cut by the budget", Counted(), Settings(3000), 64 << 10, false},
     };
     for (const Stream& s : streams)
