@@ -67,6 +67,12 @@ void StreamJobIn(benchmark::State& state, const char* language, bool storedForma
     Testing::LoopbackPrinter printer(discarding);
     const QString host = QStringLiteral("127.0.0.1");
     const Core::CancellationToken token;
+    // A label drawn once before timing: the process's first text and barcode drawn load its fonts,
+    // which a first render's own row times.
+    Core::PrintJobSettings one = settings;
+    one.Records = std::vector<Core::PrintRecord>(1);
+    (*one.Records)[0].Fields[QStringLiteral("Codigo")] = Code(0);
+    benchmark::DoNotOptimize(Core::JobCompiler::Compile(*zpl, doc, Core::PrintJob(one), options).Data.size());
     int64_t sent = 0;
     const double cpuBefore = CpuSeconds();
     for (auto _ : state) {
@@ -320,9 +326,11 @@ int main(int argc, char** argv)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-    // ESC/POS sends each label as a picture: held to 10,000 labels a second, or the wire's rate
-    // where that is lower.
-    benchmark::RegisterBenchmark("stream/escpos/records (target_per_s_min=10000)", StreamJobIn, "escpos", false)
+    // ESC/POS sends each label as a picture: held to 10,000 labels a second and 0.8 x the wire's
+    // rate from 2,000 labels on, its slices cut small enough by their bytes to hold under 300 MiB.
+    benchmark::RegisterBenchmark("stream/escpos/records (target_per_s_min=10000 target_peak_mib_max=300)", StreamJobIn,
+                                 "escpos", false)
+        ->Arg(2000)
         ->Arg(10000)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)

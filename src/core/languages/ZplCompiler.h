@@ -85,6 +85,9 @@ public:
         QString RecallFields;  // the field values of the current label in storage mode
         QString StoredFormat;
         QString Recall;
+        // Where each format ends, in characters of Output (of Recall in storage mode), and the
+        // labels it prints.
+        std::vector<LabelEnd> Formats;
         int32_t FieldCounter = 0;
         bool NativeCounters = false;
         bool NeedsComputerCount = false;
@@ -175,8 +178,9 @@ public:
     static void WriteSetupLines(Context& context, const PrintLayout::Page& page);
     static void WriteObjects(Context& context, const PrintLayout::Page& page);
     static void WriteObject(Context& context, const LabelObject& object);
+    // One format, whose quantity text prints labels labels.
     static void WriteFormat(Context& context, const PrintLayout::Page& page, int32_t labelOffset,
-                            const QString& quantityText);
+                            const QString& quantityText, int64_t labels);
     static void WriteText(Context& context, const TextObject& text);
     static void WriteRectangle(Context& context, const RectangleObject& rectangle);
     static void WriteEllipse(Context& context, const EllipseObject& ellipse);
