@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -36,23 +35,17 @@ struct WorkDone {
     bool Cleared = false;  // the printer was told to drop what it holds
 };
 
-// One part's way onto the link, as a stream hands its parts: held while paused, not begun once
-// cancelled, and ended on a label when cancelled while it goes.
+// A job in one go takes the link as a stream's part does: held at a label's end while paused,
+// not begun once cancelled, and ended on a label when cancelled while it goes.
 PrintWork::JobOutcome SendWhole(const Core::IPrinterLanguage* language, const JobOrder& order, int64_t labels,
                                 SendControl& control, PrintWork::SentLabels& sent, Printing::IPrinterStream& stream)
 {
     PrintWork::JobOutcome out;
-    const Core::CancellationToken token = control.Cancel.Token();
     try {
-        while (control.Held && !token.IsCancellationRequested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        token.ThrowIfCancellationRequested();
-        sent.Add(order.Bytes.size(), labels, order.Ends);
-        std::vector<qsizetype> ends;
-        ends.reserve(order.Ends.size() + 1);
-        for (const Core::LabelEnd& end : order.Ends) ends.push_back(end.End);
-        if (ends.empty() || ends.back() < order.Bytes.size()) ends.push_back(order.Bytes.size());
-        stream.Write(order.Bytes, ends);
+        PrintWork::HandPart(order.Bytes, labels, order.Ends, control, sent,
+                            [&stream](const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) {
+                                stream.Write(bytes, labelEnds);
+                            });
         out.Written = labels;
         out.Bytes = order.Bytes.size();
     } catch (const Core::OperationCanceledException&) {
@@ -111,10 +104,11 @@ std::shared_ptr<WorkDone> RunJob(Printing::PrinterProfile printer, std::shared_p
     sent->Follow(nullptr);
     out.Written = sent->Count();
     done->Aborted = stream->Aborted();
+    const bool reached = stream->Delivered() > 0;
     stream.reset();
-    // A printer that takes a cancel command drops what it holds of the job; the command goes
-    // once the job's link is over, so nothing of the job comes after it.
-    if (out.Cancelled && out.Written > 0 && Printing::StatusQuery::CanQuery(printer)) {
+    // A printer that takes a cancel command drops what it holds of the job, whole labels or not;
+    // the command goes once the job's link is over, so nothing of the job comes after it.
+    if (out.Cancelled && reached && Printing::StatusQuery::CanQuery(printer)) {
         try {
             Printing::PrintMonitor::SendCommand(printer, Core::HostCommand::Cancel);
             done->Cleared = true;

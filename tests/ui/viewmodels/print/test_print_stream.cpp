@@ -498,6 +498,60 @@ TEST_F(PrintStreamTest, AJobSentInOneGoCanBeCancelledAndEndsAfterAWholeLabel)
     EXPECT_EQ(history[0].Printed, arrived);
 }
 
+// A pause holds a job at the end of the label being written, whether it goes in one go or part
+// by part: the printer reads what left, which ends on a whole label, gets nothing more until
+// Resume, and then every label.
+TEST_F(PrintStreamTest, APauseHoldsTheJobAtALabelsEndUntilResume)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        int32_t side;
+        int readRate;
+    };
+    const Case cases[] = {
+        {"in one go", 150, 96, 48 * 1024},
+        {"part by part", Core::JobStream::DefaultSlice + 100, 64, 512 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRows(-1, c.rows);
+        renderer->SetSide(c.side);
+        LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = c.readRate});
+        auto send = OpenMarked(Printer("Bodega", printer.Port()));
+        QCoro::Task<> print = StartPrint(*send, c.rows);
+        UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+        ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 5; }, std::chrono::seconds(20)));
+        Wait(progress.PauseAsync());
+        EXPECT_EQ(progress.Header(), T("PrintLivePausedHeader"));
+
+        // What left before the pause drains; then the printer takes nothing for a while.
+        QByteArray held = printer.Reading();
+        const bool settled = SpinUntil(
+            [&] {
+                SpinUntil([] { return false; }, std::chrono::milliseconds(1000));
+                const QByteArray now = printer.Reading();
+                return std::exchange(held, now) == now;
+            },
+            std::chrono::seconds(20));
+        ASSERT_TRUE(settled) << "the printer kept reading while paused";
+        EXPECT_FALSE(print.isReady()) << "the job went on while paused";
+        const int arrived = Labels(held);
+        EXPECT_LT(arrived, std::min(c.rows, Core::JobStream::DefaultSlice)) << "the pause held only between parts";
+        EXPECT_TRUE(held.endsWith("PRINT 1\r\n")) << "held inside a label: " << held.right(60).toStdString();
+        EXPECT_EQ(progress.Printed(), arrived);
+        EXPECT_EQ(progress.Phase(), PrintPhase::Sending);
+
+        Wait(progress.ResumeAsync());
+        ASSERT_TRUE(SpinUntil([&] { return print.isReady(); }, std::chrono::seconds(60)));
+        Wait(std::move(print));
+        const std::optional<QByteArray> job = printer.NextJob();
+        ASSERT_TRUE(job.has_value());
+        EXPECT_EQ(Labels(*job), c.rows);
+        EXPECT_EQ(send->Status(), F("PrintSent", c.rows, "Bodega"));
+    }
+}
+
 // A printer that stops reading for longer than the time-out: our side gives up on it, and what
 // the count says is all it gets once it reads on, a cut label never. A cancel during the pause is
 // a cancel, with the printer told to drop what it holds. The panel and the history give the same
