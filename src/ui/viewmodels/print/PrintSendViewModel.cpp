@@ -228,8 +228,7 @@ std::optional<JobOrder> PrintSendViewModel::OrderOf(const PrinterProfile& printe
     } else {
         order.Bytes = jobSource_.SendBytes();
         if (order.Bytes.isEmpty()) return std::nullopt;
-        // The records' ends lie in the compiled data, which a stored format's code is not.
-        if (compiled && !order.StoredFormat) order.Ends = compiled->LabelEnds;
+        order.Ends = jobSource_.SendEnds();
     }
     order.Job = std::move(job);
     return order;
