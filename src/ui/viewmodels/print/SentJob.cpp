@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/StoredFormats.h"
+#include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/PrinterTalk.h"
 #include "core/model/Cancellation.h"
@@ -11,6 +12,7 @@
 #include "printing/PrinterThreadPool.h"
 #include "printing/PrinterTransports.h"
 #include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/mainview/GlobalReservationError.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -213,6 +215,94 @@ void SentJob::CancelRequested()
     case JobStage::Ended:
         return;
     }
+}
+
+QCoro::Task<JobSent> SentJob::RunAsync(JobPress press)
+{
+    QPointer<SentJob> self(this);
+    JobSent held;
+    held.Cancelled = true;
+    if (press.AskPrinter && !HasEnded()) {
+        EnterStage(JobStage::Checking);
+        const auto timeout =
+            std::chrono::milliseconds(printer_.Connection == Printing::ConnectionKind::Network ? 3000 : 4000);
+        std::optional<Printing::PrinterStatus> answer;
+        try {
+            Printing::PrinterStatus status = co_await Printing::StatusQuery::QueryAsync(printer_, timeout);
+            answer = std::move(status);
+        } catch (const Printing::PrintException&) {
+            // A printer that can't tell its state is taken as ready.
+        }
+        if (!self || HasEnded()) co_return held;
+        const bool changed = press.Changed && co_await press.Changed();
+        if (!self || HasEnded()) co_return held;
+        held.Cancelled = false;
+        if (changed) {
+            held.Changed = true;
+            Drop();
+            co_return held;
+        }
+        if (answer && !answer->Problems.empty()) {
+            held.NotReady = std::move(answer);
+            Drop();
+            co_return held;
+        }
+        held.Cancelled = true;
+    }
+    if (press.Reserve && !HasEnded()) {
+        EnterStage(JobStage::Reserving);
+        std::optional<Core::CounterStarts> starts;
+        QString failure;
+        try {
+            Core::CounterStarts answer = co_await press.Reserve(press.Order.Job);
+            starts = std::move(answer);
+        } catch (const GlobalReservationError& e) {
+            failure = e.Text();
+        } catch (const Core::OperationCanceledException&) {
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!self || HasEnded()) co_return held;
+        held.Cancelled = false;
+        if (!starts) {
+            held.Unreserved = failure;
+            Drop();
+            co_return held;
+        }
+        // The reserved numbers are dropped when the job changed: a gap in the series, never a duplicate.
+        const bool changed = press.Changed && co_await press.Changed();
+        if (!self || HasEnded()) {
+            held.Cancelled = true;
+            co_return held;
+        }
+        if (changed || !Restart(press, *starts)) {
+            held.Changed = true;
+            Drop();
+            co_return held;
+        }
+    }
+    if (HasEnded()) co_return held;
+    EnterStage(JobStage::Preparing);
+    co_return co_await SendAsync(std::move(press.Order));
+}
+
+bool SentJob::Restart(JobPress& press, const Core::CounterStarts& starts) const
+{
+    JobOrder& order = press.Order;
+    order.Job = Core::GlobalCounters::WithStarts(order.Job, starts);
+    if (order.Plan) {
+        order.Plan->Job = Core::GlobalCounters::WithStarts(order.Plan->Job, starts);
+        return true;
+    }
+    const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(printer_.LanguageId);
+    if (!language) return false;
+    const Core::CompileResult result = Core::JobCompiler::Compile(*language, press.Document, order.Job, press.Compile);
+    const Core::StorageCode code = Core::PrinterTalk::CodeToSend(
+        *language, result, order.StoreFirst ? Core::StorageForm::StoreAndPrint : Core::StorageForm::Recall);
+    order.Bytes = code.Bytes;
+    order.Ends = code.Bytes == result.Data ? result.LabelEnds : std::vector<Core::LabelEnd>{};
+    order.StoredFormat = result.StoredFormat;
+    return !order.Bytes.isEmpty();
 }
 
 QCoro::Task<JobSent> SentJob::SendAsync(JobOrder order)

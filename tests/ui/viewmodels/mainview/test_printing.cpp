@@ -774,6 +774,46 @@ TEST_F(DataBoundPrintTest, AJobLeftWhileThePrinterIsCheckedStaysInSightAndItsCan
     EXPECT_EQ(printing.LiveJob(), job) << "its end stays in sight until it is closed";
 }
 
+// A page left while its job is checked goes at once: the job took all it needs at the press, and
+// goes on to print every label of it.
+TEST_F(DataBoundPrintTest, APageLeftWhileItsJobIsCheckedGoesAtOnceAndTheJobStillPrintsWhole)
+{
+    LoopbackPrinter silent;
+    printing.PrinterStore().Replace({LoopbackProfile("Bodega", silent.Port(), "zpl")});
+    printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
+    QPointer<UI::ViewModels::PrintViewModel> page = OpenPage();
+    ASSERT_TRUE(page);
+    page->Records().SelectRecordsCommand()->Execute(true);
+    Wait(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
+    UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
+    QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
+    ASSERT_TRUE(job);
+    ASSERT_EQ(job->Stage(), UI::ViewModels::JobStage::Checking);
+
+    backstage.CloseBackstage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull()) << "the left page was kept while its job was checked";
+    ASSERT_EQ(printing.LiveJob(), job);
+
+    std::optional<QByteArray> sent;
+    for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < 20000;) {
+        if (!waited.isValid()) waited.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (std::optional<QByteArray> next = silent.NextJob(std::chrono::milliseconds(0));
+            next && next->contains("^XZ")) {
+            sent = std::move(next);
+            break;
+        }
+    }
+    ASSERT_TRUE(sent.has_value()) << "the job never reached the printer";
+    EXPECT_EQ(sent->count("^XZ"), 3000);
+    EXPECT_TRUE(sent->contains("C2999"));
+    ASSERT_TRUE(job);
+    EXPECT_NE(job->Progress().Phase(), UI::ViewModels::PrintPhase::Failed);
+}
+
 // A job wholly sent and followed on a printer that answers for its labels goes on being followed
 // once its page is left, and is recorded once, as done, when the printer says it is.
 TEST_F(DataBoundPrintTest, AJobFollowedWhenItsPageIsLeftIsRecordedAtItsRealEnd)
