@@ -15,6 +15,8 @@
 
 #include <sys/resource.h>
 
+#include <vector>
+
 using namespace TarelBarcode;
 
 namespace {
@@ -271,18 +273,21 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("compile/zpl/photo_records_10000_stored_format (target_s_max=1)", RecordJob, photo)
         ->Arg(10000)
         ->Unit(benchmark::kMillisecond);
-    // The bench label's records in every language: ESC/POS draws each label as one picture. ZPL's
-    // figure, without a target, is the one the others are held to.
+    // The bench label's records in every language: ESC/POS draws each label as one picture, held
+    // to its rate from 2,000 labels on. ZPL's figure, without a target, is the one the others are
+    // held to.
     for (const auto* language : Core::PrinterLanguages::All()) {
         const std::string id = language->Id().toStdString();
         const bool raster = id == "escpos";
-        std::string name = "compile/" + id + "/records_" + (raster ? "2000" : "100000");
-        if (id != "zpl") name += std::string(" (target_per_s_min=") + (raster ? "10000" : "1000000") + ")";
-        benchmark::RegisterBenchmark(name.c_str(), RecordJobIn, language, Bench::TextAndBarcodeByCode())
-            ->UseRealTime()
-            ->Arg(raster ? 2000 : 100000)
-            ->Iterations(raster ? 3 : 1)
-            ->Unit(benchmark::kMillisecond);
+        for (const int64_t records : raster ? std::vector<int64_t>{2000, 10000} : std::vector<int64_t>{100000}) {
+            std::string name = "compile/" + id + "/records_" + std::to_string(records);
+            if (id != "zpl") name += std::string(" (target_per_s_min=") + (raster ? "10000" : "1000000") + ")";
+            benchmark::RegisterBenchmark(name.c_str(), RecordJobIn, language, Bench::TextAndBarcodeByCode())
+                ->UseRealTime()
+                ->Arg(records)
+                ->Iterations(raster && records == 2000 ? 3 : 1)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     // A raster language draws a whole sheet of address labels: its time grows with the cells only.
     for (const int64_t rows : {1, 10})

@@ -313,9 +313,11 @@ int main(int argc, char** argv)
         auto* b = benchmark::RegisterBenchmark(name.c_str(), StreamJob, stored);
         b->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
-    // ESC/POS sends each label as a picture: held to 10,000 labels a second, or the wire's rate
-    // where that is lower.
-    benchmark::RegisterBenchmark("stream/escpos/records (target_per_s_min=10000)", StreamJobIn, "escpos", false)
+    // ESC/POS sends each label as a picture: held to 10,000 labels a second and 0.8 x the wire's
+    // rate from 2,000 labels on, its slices cut small enough by their bytes to hold under 300 MiB.
+    benchmark::RegisterBenchmark("stream/escpos/records (target_per_s_min=10000 target_peak_mib_max=300)", StreamJobIn,
+                                 "escpos", false)
+        ->Arg(2000)
         ->Arg(10000)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)

@@ -29,6 +29,24 @@ void PrintWarnings::Merge(std::vector<PrintWarning>& list, const std::vector<Pri
     for (const auto& w : more) Add(list, w);
 }
 
+void AddLabelEnd(std::vector<LabelEnd>& ends, qsizetype end, int64_t labels)
+{
+    if (!ends.empty() && ends.back().End >= end)
+        ends.back().Labels = SaturatedCount(int64_t{ends.back().Labels} + labels);
+    else
+        ends.push_back({end, SaturatedCount(labels)});
+}
+
+void AppendLabelEnds(std::vector<LabelEnd>& ends, const std::vector<LabelEnd>& more, qsizetype offset)
+{
+    for (const LabelEnd& e : more) AddLabelEnd(ends, offset + e.End, e.Labels);
+}
+
+void CloseLabelEnds(std::vector<LabelEnd>& ends, qsizetype size)
+{
+    if (!ends.empty() && ends.back().End < size) ends.push_back({size, 0});
+}
+
 int32_t SaturatedCount(int64_t count)
 {
     constexpr int64_t max = std::numeric_limits<int32_t>::max();

@@ -11,13 +11,23 @@
 
 namespace TarelBarcode::Core {
 
-// Where the code of a record's labels ends in Data: none of them prints before every byte up to
-// End reached the printer.
+// Where a piece of code that prints Labels labels ends in Data: none of them prints before every
+// byte up to End reached the printer, and the bytes after End print none of them. A format whose
+// printer-side quantity prints n labels is one end of n; a row or sheet of several labels is one
+// end of the labels it holds.
 struct LabelEnd {
     qsizetype End = 0;
     int32_t Labels = 0;
     bool operator==(const LabelEnd&) const = default;
 };
+
+// Adds the end of code that prints labels more: code that added no bytes goes with the end before.
+void AddLabelEnd(std::vector<LabelEnd>& ends, qsizetype end, int64_t labels);
+// Appends the ends of code that was appended at offset, in order.
+void AppendLabelEnds(std::vector<LabelEnd>& ends, const std::vector<LabelEnd>& more, qsizetype offset);
+// Bytes after the last label (a clean-up) are an end of no labels, so that the last end is the
+// data's size, as a stream sends them.
+void CloseLabelEnds(std::vector<LabelEnd>& ends, qsizetype size);
 
 // The printer code of one compile. Text is for showing only: it may name control bytes
 // ("<ESC>") and stand in for image bytes, so whatever saves or sends code uses Data.
@@ -27,7 +37,13 @@ struct CompileResult {
     std::vector<PrintWarning> Warnings;
     std::optional<QString> StoredFormat;  // the code that stores the format (ZPL storage mode)
     std::optional<QString> Recall;  // the code that prints from the stored format
-    // Record by record, in order; only record jobs of one label a page have them.
+    // In order, increasing, the last one Data's size; their labels add up to what Data prints
+    // (JobCompiler::PrintedLabels of a whole job). Bytes before the first label (a header, stored
+    // pictures) belong to it; a clean-up after the last is an end of none.
+    // A stored format's ends lie in Data as well: the format, where the job includes it, then the
+    // recall, each set's; the format prints nothing, so the first end is past it. That is the
+    // code StoreAndPrint sends. PrinterTalk::CodeToSend gives each form's code with the ends in
+    // its own bytes: the recall's alone for Recall, none for Store.
     std::vector<LabelEnd> LabelEnds;
 
     bool HasErrors() const;

@@ -90,6 +90,8 @@ void EscPosCompiler::EndLabel(Context& c, int32_t count) const
         }
         c.Output.Control(Bytes({27, 'd', 3}), QStringLiteral("<ESC>d 3"));
         c.Output.Control(Bytes({29, 'V', 66, 0}), QStringLiteral("<GS>V 66 0\n"));
+        // Each copy is cut off on its own: a job stopped after it has it whole.
+        AddLabelEnd(c.Ends, c.Output.Bytes().size(), 1);
     }
     spare = std::move(page);
 }

@@ -166,6 +166,402 @@ Counted Count(const LabelDocument& document, const PrintJob& job, int64_t unit)
     return c;
 }
 
+// The ends of a job compiled by rows, which count rows, as the labels they print: each row of a
+// record's labels holds cells of them but the record's last, which holds the rest.
+std::vector<LabelEnd> RowsAsLabels(const std::vector<LabelEnd>& ends, const LabelDocument& document,
+                                   const PrintJob& job, int64_t cells)
+{
+    std::vector<int64_t> labels;  // of each record that prints, or of the job
+    if (RecordCompiler::IsRecordJob(document, job)) {
+        for (const PrintRecord& r : *job.Records())
+            if (r.Copies > 0) labels.push_back(r.Copies);
+    } else {
+        labels.push_back(RecordCompiler::TotalLabels(document, job));
+    }
+    std::vector<LabelEnd> counted;
+    counted.reserve(ends.size());
+    size_t record = 0;
+    int64_t left = labels.empty() ? 0 : labels[0];
+    int64_t rowsLeft = JobCompiler::Rows(left, cells);
+    for (const LabelEnd& end : ends) {
+        int64_t rows = end.Labels, printed = 0;
+        while (rows > 0 && record < labels.size()) {
+            const int64_t taken = std::min(rows, rowsLeft);
+            const int64_t held = std::min(taken * cells, left);
+            printed += held;
+            left -= held;
+            rowsLeft -= taken;
+            rows -= taken;
+            if (rowsLeft == 0 && ++record < labels.size()) {
+                left = labels[record];
+                rowsLeft = JobCompiler::Rows(left, cells);
+            }
+        }
+        AddLabelEnd(counted, end.End, printed);
+    }
+    return counted;
+}
+
+// A roll or sheet whose cells take the job's labels one after another, compiled page by page.
+// Pages are compiled side by side, each run of them on its own thread and into its own buffers,
+// and joined in page order; a page's pictures are stored as the pages are joined.
+class ConsecutivePages {
+public:
+    ConsecutivePages(const IPrinterLanguage& language, const LabelDocument& document, const PrintJob& job,
+                     const CompileOptions& options, int32_t cells, int64_t labels, int64_t rows)
+        : language_(language),
+          document_(document),
+          job_(job),
+          options_(options),
+          cells_(cells),
+          columns_(std::max(document.Setup.Grid.Columns, 1)),
+          labels_(labels),
+          rows_(rows),
+          pageJob_(PageJob(job)),
+          storing_(language.Capabilities().StoredGraphics),
+          full_(JobCompiler::PageDocument(document), document, job, cells, columns_)
+    {
+        // Pictures the pages repeat are stored into the job's parts, which a stream keeps from
+        // slice to slice and deletes at its end; a job on its own deletes them here.
+        parts_ = options.Parts && options.Parts->Serves(document) ? options.Parts.get() : nullptr;
+        if (!parts_) {
+            own_ = std::make_shared<JobParts>(document);
+            own_->BytesOnly = options.Parts && options.Parts->BytesOnly;
+            parts_ = own_.get();
+        }
+        texts_ = !parts_->BytesOnly;
+        fullOptions_ = options;
+        fullOptions_.Parts = full_.Parts;
+    }
+
+    CompileResult Compile()
+    {
+        WriteFirstPage();
+        SplitRuns();
+        parts_->Workers().Run(runs_.size(), [this](size_t r) { WriteRun(r); });
+        CompileResult result = Join();
+        Finish(result);
+        return result;
+    }
+
+private:
+    struct Run {
+        int64_t First = 0, End = 0;  // pages
+        QByteArray Data;
+        std::vector<qsizetype> Ends;  // of each page in Data
+        QString Text;
+        std::vector<std::pair<size_t, QString>> Pictured;  // pages with graphic fields, by page of the run
+        std::vector<PrintWarning> Warnings;
+        std::exception_ptr Error;
+    };
+    // A page's cells hold the labels of one stretch of the job, in an order of the grid's own: the
+    // labels are taken in the job's order, once, and placed in the cells' order.
+    struct Pager {
+        LabelDocument Page;  // of a page not full
+        RecordCompiler::LabelWalk Walk;
+        std::vector<std::pair<int64_t, int32_t>> Order;  // label index, cell
+        std::vector<std::optional<RecordCompiler::LabelWalk::Label>> InCell;
+        std::vector<const PrintRecord*> Records;  // of each cell of a full page whose values they give
+        int64_t RecordsOf = -1;  // the page they are of: the walk goes on, never back
+        // A full page's values as its fields, and where each bound object's value goes.
+        PrintRecord Values;
+        std::vector<QString*> Slots;
+        Pager(const LabelDocument& document, const PrintJob& job, const FullPage& full, int32_t cells)
+            : Page(JobCompiler::PageDocument(document)),
+              Walk(document, job),
+              InCell(static_cast<size_t>(cells)),
+              Records(static_cast<size_t>(cells))
+        {
+            for (const FullPage::Bound& b : full.Bounds) Slots.push_back(&Values.Fields[b.Field]);
+        }
+    };
+
+    static PrintJob PageJob(const PrintJob& job)
+    {
+        PrintJobSettings settings;
+        settings.Values = job.Values();
+        settings.FixedTime = job.FixedTime();
+        settings.Dpi = job.Dpi();
+        settings.PrinterHasRfid = job.PrinterHasRfid();
+        return PrintJob(settings);
+    }
+
+    // Page p's labels in the job's order with their cells; whether they fill the page.
+    bool Order(Pager& pager, int64_t p) const
+    {
+        pager.Order.clear();
+        for (int32_t e = 0; e < cells_; ++e) {
+            const int64_t index = JobCompiler::LabelInCell(document_.Setup, labels_, p, e % columns_, e / columns_);
+            if (index >= 0) pager.Order.emplace_back(index, e);
+        }
+        std::sort(pager.Order.begin(), pager.Order.end());
+        return pager.Order.size() == static_cast<size_t>(cells_);
+    }
+
+    // The records of a full page's cells, where each value comes from its cell's record alone.
+    bool Records(Pager& pager, int64_t p) const
+    {
+        if (pager.RecordsOf == p) return true;
+        if (!full_.Direct || !Order(pager, p)) return false;
+        for (const auto& [index, e] : pager.Order) pager.Records[static_cast<size_t>(e)] = pager.Walk.RecordAt(index);
+        pager.RecordsOf = p;
+        return true;
+    }
+
+    // Takes page p's labels; a full page's values go into the pager's, false for a page not full.
+    bool Fill(Pager& pager, int64_t p, std::vector<PrintWarning>& frozen) const
+    {
+        auto& inCell = pager.InCell;
+        for (auto& label : inCell) label.reset();
+        if (Records(pager, p)) {
+            for (size_t i = 0; i < full_.Bounds.size(); ++i) {
+                const FullPage::Bound& b = full_.Bounds[i];
+                const PrintRecord& record = *pager.Records[static_cast<size_t>(b.Cell)];
+                *pager.Slots[i] =
+                    Frozen(b.Steady ? *b.Steady : ValueResolver::ResolveField(*b.RecordField, record.Fields), b.Object,
+                           b.Source, frozen);
+            }
+            return true;
+        }
+        const bool whole = Order(pager, p);
+        for (const auto& [index, e] : pager.Order) inCell[static_cast<size_t>(e)] = pager.Walk.At(index);
+        if (!whole) return false;
+        for (size_t i = 0; i < full_.Bounds.size(); ++i) {
+            const FullPage::Bound& b = full_.Bounds[i];
+            const auto& label = *inCell[static_cast<size_t>(b.Cell)];
+            *pager.Slots[i] = b.Steady
+                ? Frozen(*b.Steady, b.Object, b.Source, frozen)
+                : FrozenValue(b.Object, b.Source, document_, *label.Job, label.LabelIndex, frozen);
+        }
+        return true;
+    }
+
+    PrintJob FullPageJob(const Pager& pager) const
+    {
+        PrintJobChange change;
+        change.Fields = pager.Values.Fields;
+        return pageJob_.With(std::move(change));
+    }
+
+    CompileResult CompileFull(const Pager& pager) const
+    {
+        return language_.Compile(full_.Document, FullPageJob(pager), fullOptions_);
+    }
+
+    CompileResult CompilePart(Pager& pager, std::vector<PrintWarning>& frozen) const
+    {
+        pager.Page.Objects.clear();
+        for (int32_t e = 0; e < cells_; ++e) {
+            const auto& label = pager.InCell[static_cast<size_t>(e)];
+            if (!label) continue;
+            for (auto& o : PrintLayout::PlaceCell(document_.Objects, document_.Setup, e % columns_, e / columns_)) {
+                JobCompiler::Freeze(*o, document_, *label->Job, label->LabelIndex, frozen);
+                pager.Page.Objects.push_back(std::move(o));
+            }
+        }
+        return language_.Compile(pager.Page, pageJob_, options_);
+    }
+
+    // The first page is written before the others run side by side, so that they only read what
+    // the full page's parts keep. Where the full page's values go into its code as they stand,
+    // the later full pages are written from its template instead of being compiled.
+    void WriteFirstPage()
+    {
+        if (rows_ <= 0) return;
+        Pager pager(document_, job_, full_, cells_);
+        if (!Fill(pager, 0, firstFrozen_)) {
+            first_ = CompilePart(pager, firstFrozen_);
+            return;
+        }
+        first_ = CompileFull(pager);
+        // Pictures are stored as the pages are joined, which the template's bytes would pass by.
+        if (rows_ <= 1 || (storing_ && first_->Data.contains("^GFA,"))) return;
+        fullTemplate_ = language_.TemplateFor(full_.Document, FullPageJob(pager), fullOptions_);
+        if (fullTemplate_ && !fullTemplate_->WarnsWithin(first_->Warnings)) fullTemplate_.reset();
+        if (!fullTemplate_ || !full_.Direct) return;
+        cellTemplate_ =
+            fullTemplate_->ForCells([this](const QString& field) -> std::optional<RecordTemplate::CellValue> {
+                for (const FullPage::Bound& b : full_.Bounds) {
+                    if (b.Field != field) continue;
+                    // A steady value that warns warns on every page, which the compile says.
+                    if (!b.Steady) return RecordTemplate::CellValue{b.Cell, b.RecordField, {}};
+                    if (b.Steady->Error || b.Steady->Missing) return std::nullopt;
+                    return RecordTemplate::CellValue{b.Cell, nullptr, b.Steady->Text};
+                }
+                return std::nullopt;
+            });
+    }
+
+    void SplitRuns()
+    {
+        // Pages written from the template cost less than waking a thread for a few thousand of them.
+        const int64_t least = cellTemplate_ ? std::max<int64_t>(8192 / cells_, 8) : std::max<int64_t>(256 / cells_, 8);
+        const int64_t threads = std::clamp<int64_t>(std::min<int64_t>(std::thread::hardware_concurrency(), 8), 1,
+                                                    std::max<int64_t>(rows_ / least, 1));
+        runs_.resize(static_cast<size_t>(threads));
+        for (int64_t t = 0; t < threads; ++t) {
+            runs_[static_cast<size_t>(t)].First = rows_ * t / threads;
+            runs_[static_cast<size_t>(t)].End = rows_ * (t + 1) / threads;
+        }
+        // Buffers of the last compile of a stream's parts, written into again: fresh ones cost a
+        // page fault per page on every slice.
+        parts_->RunBuffers.resize(std::max(parts_->RunBuffers.size(), runs_.size()));
+        for (size_t r = 0; r < runs_.size(); ++r) {
+            runs_[r].Data = std::exchange(parts_->RunBuffers[r], {});
+            runs_[r].Data.resize(0);
+        }
+        firstBytes_ = first_ ? first_->Data.size() : 0;
+        firstText_ = first_ ? first_->Text.size() : 0;
+    }
+
+    void WriteRun(size_t r)
+    {
+        Run& run = runs_[r];
+        try {
+            // Later pages are mostly as long as the first: one buffer instead of growing copies.
+            constexpr qsizetype most = qsizetype{64} << 20;
+            const qsizetype pages = run.End - run.First;
+            ReserveLarge(run.Data, std::min(firstBytes_ * pages, most));
+            if (texts_) ReserveLarge(run.Text, std::min(firstText_ * pages, most));
+            run.Ends.reserve(static_cast<size_t>(pages));
+            Pager pager(document_, job_, full_, cells_);
+            for (int64_t p = run.First; p < run.End; ++p) WritePage(run, pager, p);
+        } catch (...) {
+            run.Error = std::current_exception();
+        }
+    }
+
+    void WritePage(Run& run, Pager& pager, int64_t p)
+    {
+        std::vector<PrintWarning> frozen;
+        CompileResult compiled;
+        if (p == 0 && first_) {
+            compiled = std::move(*first_);
+            frozen = std::move(firstFrozen_);
+        } else if (cellTemplate_ && Records(pager, p)
+                   && cellTemplate_->Write(pager.Records, run.Data, texts_ ? &run.Text : nullptr)) {
+            run.Ends.push_back(run.Data.size());
+            return;
+        } else if (Fill(pager, p, frozen)) {
+            if (fullTemplate_ && fullTemplate_->Write(pager.Values, run.Data, texts_ ? &run.Text : nullptr)) {
+                run.Ends.push_back(run.Data.size());
+                PrintWarnings::Merge(run.Warnings, frozen);
+                return;
+            }
+            compiled = CompileFull(pager);
+        } else {
+            compiled = CompilePart(pager, frozen);
+        }
+        if (storing_ && compiled.Data.contains("^GFA,")) run.Pictured.emplace_back(run.Ends.size(), compiled.Text);
+        run.Data += compiled.Data;
+        run.Ends.push_back(run.Data.size());
+        if (texts_) run.Text += compiled.Text;
+        PrintWarnings::Merge(run.Warnings, frozen);
+        PrintWarnings::Merge(run.Warnings, compiled.Warnings);
+    }
+
+    // The labels page p holds: its cells but on the last page.
+    int64_t OnPage(int64_t p) const { return std::min<int64_t>(cells_, labels_ - p * cells_); }
+
+    CompileResult Join()
+    {
+        CompileResult result;
+        qsizetype bytes = 0;
+        for (const Run& run : runs_) {
+            if (run.Error) std::rethrow_exception(run.Error);
+            bytes += run.Data.size();
+        }
+        // The bytes a stream's sink is done with are written into again.
+        result.Data = std::exchange(parts_->SpentBuffer, {});
+        result.Data.resize(0);
+        ReserveLarge(result.Data, bytes + bytes / 8);
+        if (texts_) ReserveLarge(result.Text, bytes + bytes / 8);
+        result.LabelEnds.reserve(static_cast<size_t>(rows_));
+        for (size_t r = 0; r < runs_.size(); ++r) {
+            Run& run = runs_[r];
+            if (run.Pictured.empty())
+                JoinPlain(result, run);
+            else
+                JoinPictured(result, run);
+            PrintWarnings::Merge(result.Warnings, run.Warnings);
+            parts_->RunBuffers[r] = std::move(run.Data);
+            run = Run{};
+        }
+        return result;
+    }
+
+    void JoinPlain(CompileResult& result, const Run& run) const
+    {
+        const qsizetype at = result.Data.size();
+        for (size_t page = 0; page < run.Ends.size(); ++page)
+            AddLabelEnd(result.LabelEnds, at + run.Ends[page], OnPage(run.First + static_cast<int64_t>(page)));
+        result.Data += run.Data;
+        if (texts_) result.Text += run.Text;
+    }
+
+    // Pages with pictures are joined with their pictures stored; the others as they came.
+    void JoinPictured(CompileResult& result, const Run& run) const
+    {
+        auto pictured = run.Pictured.begin();
+        qsizetype from = 0;
+        for (size_t page = 0; page < run.Ends.size(); ++page) {
+            const qsizetype to = run.Ends[page];
+            if (pictured != run.Pictured.end() && pictured->first == page) {
+                const QString text = ZplStoredGraphics::StorePage(*parts_, pictured->second);
+                result.Data += text.toUtf8();
+                if (texts_) result.Text += text;
+                ++pictured;
+            } else {
+                const QByteArrayView bytesOfPage(run.Data.constData() + from, to - from);
+                result.Data.append(bytesOfPage);
+                if (texts_) result.Text += QString::fromUtf8(bytesOfPage);
+            }
+            AddLabelEnd(result.LabelEnds, result.Data.size(), OnPage(run.First + static_cast<int64_t>(page)));
+            from = to;
+        }
+    }
+
+    void Finish(CompileResult& result) const
+    {
+        auto& w = result.Warnings;
+        w.insert(w.begin(),
+                 PrintWarning::Of(WarningCode::ColumnsComputerValues, std::nullopt, QString::number(columns_)));
+        if (RecordCompiler::IsRecordJob(document_, job_))
+            w.insert(w.begin(),
+                     PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(SelectedRecords(job_))));
+        if (own_ && !own_->Pictures.empty()) {
+            result.Text += own_->CleanUp;
+            result.Data += own_->CleanUp.toUtf8();
+            CloseLabelEnds(result.LabelEnds, result.Data.size());
+            w.push_back(
+                PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(own_->Pictures.size())));
+        }
+    }
+
+    const IPrinterLanguage& language_;
+    const LabelDocument& document_;
+    const PrintJob& job_;
+    const CompileOptions& options_;
+    const int32_t cells_;
+    const int32_t columns_;
+    const int64_t labels_;
+    const int64_t rows_;
+    const PrintJob pageJob_;
+    const bool storing_;
+    std::shared_ptr<JobParts> own_;
+    JobParts* parts_ = nullptr;
+    bool texts_ = true;
+    const FullPage full_;
+    CompileOptions fullOptions_;
+    std::vector<Run> runs_;  // once the first page is written
+    std::optional<CompileResult> first_;
+    std::vector<PrintWarning> firstFrozen_;
+    qsizetype firstBytes_ = 0, firstText_ = 0;  // read by the runs, one of which takes the first page
+    std::shared_ptr<const RecordTemplate> fullTemplate_;
+    // The same reading each value from its cell's record, with no page record made.
+    std::shared_ptr<const RecordTemplate> cellTemplate_;
+};
+
 }  // namespace
 
 int32_t JobCompiler::Unit(const LabelDocument& document)
@@ -365,7 +761,7 @@ CompileResult JobCompiler::CompileOnce(const IPrinterLanguage& language, const L
         return CompileConsecutive(language, document, job, options, cells, labels, rows);
     const PrintJob rowsJob = RowsJob(document, job);
     CompileResult result = RecordCompiler::Compile(language, document, rowsJob, options);
-    result.LabelEnds.clear();  // they would count rows
+    result.LabelEnds = RowsAsLabels(result.LabelEnds, document, job, cells);
     return WithNote(std::move(result), labels, RecordCompiler::TotalLabels(document, rowsJob));
 }
 
@@ -432,273 +828,7 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
                                               const PrintJob& job, const CompileOptions& options, int32_t cells,
                                               int64_t labels, int64_t rows)
 {
-    const LabelSetup& setup = document.Setup;
-    const int32_t columns = std::max(setup.Grid.Columns, 1);
-
-    PrintJobSettings pageSettings;
-    pageSettings.Values = job.Values();
-    pageSettings.FixedTime = job.FixedTime();
-    pageSettings.Dpi = job.Dpi();
-    pageSettings.PrinterHasRfid = job.PrinterHasRfid();
-    const PrintJob pageJob(pageSettings);
-
-    CompileResult result;
-    // Pictures the pages repeat are stored into the job's parts, which a stream keeps from slice
-    // to slice and deletes at its end; a job on its own deletes them here.
-    const bool storing = language.Capabilities().StoredGraphics;
-    std::shared_ptr<JobParts> own;
-    JobParts* parts = options.Parts && options.Parts->Serves(document) ? options.Parts.get() : nullptr;
-    if (!parts) {
-        own = std::make_shared<JobParts>(document);
-        own->BytesOnly = options.Parts && options.Parts->BytesOnly;
-        parts = own.get();
-    }
-    const bool texts = !parts->BytesOnly;
-
-    const FullPage full(PageDocument(document), document, job, cells, columns);
-    CompileOptions fullOptions = options;
-    fullOptions.Parts = full.Parts;
-
-    // Pages are compiled side by side, each run of them on its own thread and into its own
-    // buffers, and joined in page order; a page's pictures are stored as the pages are joined.
-    struct Run {
-        int64_t First = 0, End = 0;  // pages
-        QByteArray Data;
-        std::vector<qsizetype> Ends;  // of each page in Data
-        QString Text;
-        std::vector<std::pair<size_t, QString>> Pictured;  // pages with graphic fields, by page of the run
-        std::vector<PrintWarning> Warnings;
-        std::exception_ptr Error;
-    };
-    std::vector<Run> runs;  // once the first page is written
-    // A page's cells hold the labels of one stretch of the job, in an order of the grid's own: the
-    // labels are taken in the job's order, once, and placed in the cells' order.
-    struct Pager {
-        LabelDocument Page;  // of a page not full
-        RecordCompiler::LabelWalk Walk;
-        std::vector<std::pair<int64_t, int32_t>> Order;  // label index, cell
-        std::vector<std::optional<RecordCompiler::LabelWalk::Label>> InCell;
-        std::vector<const PrintRecord*> Records;  // of each cell of a full page whose values they give
-        int64_t RecordsOf = -1;  // the page they are of: the walk goes on, never back
-        // A full page's values as its fields, and where each bound object's value goes.
-        PrintRecord Values;
-        std::vector<QString*> Slots;
-        Pager(const LabelDocument& document, const PrintJob& job, const FullPage& full, int32_t cells)
-            : Page(PageDocument(document)),
-              Walk(document, job),
-              InCell(static_cast<size_t>(cells)),
-              Records(static_cast<size_t>(cells))
-        {
-            for (const FullPage::Bound& b : full.Bounds) Slots.push_back(&Values.Fields[b.Field]);
-        }
-    };
-    // Page p's labels in the job's order with their cells; whether they fill the page.
-    const auto order = [&](Pager& pager, int64_t p) {
-        pager.Order.clear();
-        for (int32_t e = 0; e < cells; ++e) {
-            const int64_t index = LabelInCell(setup, labels, p, e % columns, e / columns);
-            if (index >= 0) pager.Order.emplace_back(index, e);
-        }
-        std::sort(pager.Order.begin(), pager.Order.end());
-        return pager.Order.size() == static_cast<size_t>(cells);
-    };
-    // The records of a full page's cells, where each value comes from its cell's record alone.
-    const auto records = [&](Pager& pager, int64_t p) {
-        if (pager.RecordsOf == p) return true;
-        if (!full.Direct || !order(pager, p)) return false;
-        for (const auto& [index, e] : pager.Order) pager.Records[static_cast<size_t>(e)] = pager.Walk.RecordAt(index);
-        pager.RecordsOf = p;
-        return true;
-    };
-    // Takes page p's labels; a full page's values go into the pager's, false for a page not full.
-    const auto fill = [&](Pager& pager, int64_t p, std::vector<PrintWarning>& frozen) {
-        auto& inCell = pager.InCell;
-        for (auto& label : inCell) label.reset();
-        if (records(pager, p)) {
-            for (size_t i = 0; i < full.Bounds.size(); ++i) {
-                const FullPage::Bound& b = full.Bounds[i];
-                const PrintRecord& record = *pager.Records[static_cast<size_t>(b.Cell)];
-                *pager.Slots[i] =
-                    Frozen(b.Steady ? *b.Steady : ValueResolver::ResolveField(*b.RecordField, record.Fields), b.Object,
-                           b.Source, frozen);
-            }
-            return true;
-        }
-        const bool whole = order(pager, p);
-        for (const auto& [index, e] : pager.Order) inCell[static_cast<size_t>(e)] = pager.Walk.At(index);
-        if (!whole) return false;
-        for (size_t i = 0; i < full.Bounds.size(); ++i) {
-            const FullPage::Bound& b = full.Bounds[i];
-            const auto& label = *inCell[static_cast<size_t>(b.Cell)];
-            *pager.Slots[i] = b.Steady
-                ? Frozen(*b.Steady, b.Object, b.Source, frozen)
-                : FrozenValue(b.Object, b.Source, document, *label.Job, label.LabelIndex, frozen);
-        }
-        return true;
-    };
-    const auto compileFull = [&](const Pager& pager) {
-        PrintJobChange change;
-        change.Fields = pager.Values.Fields;
-        return language.Compile(full.Document, pageJob.With(std::move(change)), fullOptions);
-    };
-    const auto compilePart = [&](Pager& pager, std::vector<PrintWarning>& frozen) {
-        pager.Page.Objects.clear();
-        for (int32_t e = 0; e < cells; ++e) {
-            const auto& label = pager.InCell[static_cast<size_t>(e)];
-            if (!label) continue;
-            for (auto& o : PrintLayout::PlaceCell(document.Objects, setup, e % columns, e / columns)) {
-                Freeze(*o, document, *label->Job, label->LabelIndex, frozen);
-                pager.Page.Objects.push_back(std::move(o));
-            }
-        }
-        return language.Compile(pager.Page, pageJob, options);
-    };
-    // The first page is written before the others run side by side, so that they only read what
-    // the full page's parts keep. Where the full page's values go into its code as they stand,
-    // the later full pages are written from its template instead of being compiled.
-    std::optional<CompileResult> first;
-    std::vector<PrintWarning> firstFrozen;
-    std::shared_ptr<const RecordTemplate> fullTemplate;
-    // The same reading each value from its cell's record, with no page record made.
-    std::shared_ptr<const RecordTemplate> cellTemplate;
-    if (rows > 0) {
-        Pager pager(document, job, full, cells);
-        if (fill(pager, 0, firstFrozen)) {
-            first = compileFull(pager);
-            // Pictures are stored as the pages are joined, which the template's bytes would pass by.
-            if (rows > 1 && !(storing && first->Data.contains("^GFA,"))) {
-                PrintJobChange change;
-                change.Fields = pager.Values.Fields;
-                fullTemplate = language.TemplateFor(full.Document, pageJob.With(std::move(change)), fullOptions);
-                if (fullTemplate && !fullTemplate->WarnsWithin(first->Warnings)) fullTemplate.reset();
-                if (fullTemplate && full.Direct)
-                    cellTemplate = fullTemplate->ForCells(
-                        [&full](const QString& field) -> std::optional<RecordTemplate::CellValue> {
-                            for (const FullPage::Bound& b : full.Bounds) {
-                                if (b.Field != field) continue;
-                                // A steady value that warns warns on every page, which the compile says.
-                                if (!b.Steady) return RecordTemplate::CellValue{b.Cell, b.RecordField, {}};
-                                if (b.Steady->Error || b.Steady->Missing) return std::nullopt;
-                                return RecordTemplate::CellValue{b.Cell, nullptr, b.Steady->Text};
-                            }
-                            return std::nullopt;
-                        });
-            }
-        } else {
-            first = compilePart(pager, firstFrozen);
-        }
-    }
-    {
-        // Pages written from the template cost less than waking a thread for a few thousand of them.
-        const int64_t least = cellTemplate ? std::max<int64_t>(8192 / cells, 8) : std::max<int64_t>(256 / cells, 8);
-        const int64_t threads = std::clamp<int64_t>(std::min<int64_t>(std::thread::hardware_concurrency(), 8), 1,
-                                                    std::max<int64_t>(rows / least, 1));
-        for (int64_t t = 0; t < threads; ++t) runs.push_back(Run{rows * t / threads, rows * (t + 1) / threads});
-    }
-    // Buffers of the last compile of a stream's parts, written into again: fresh ones cost a
-    // page fault per page on every slice.
-    parts->RunBuffers.resize(std::max(parts->RunBuffers.size(), runs.size()));
-    for (size_t r = 0; r < runs.size(); ++r) {
-        runs[r].Data = std::exchange(parts->RunBuffers[r], {});
-        runs[r].Data.resize(0);
-    }
-    const qsizetype firstBytes = first ? first->Data.size() : 0;
-    const qsizetype firstText = first ? first->Text.size() : 0;
-    const auto work = [&](size_t r) {
-        Run& run = runs[r];
-        try {
-            // Later pages are mostly as long as the first: one buffer instead of growing copies.
-            constexpr qsizetype most = qsizetype{64} << 20;
-            const qsizetype pages = run.End - run.First;
-            ReserveLarge(run.Data, std::min(firstBytes * pages, most));
-            if (texts) ReserveLarge(run.Text, std::min(firstText * pages, most));
-            run.Ends.reserve(static_cast<size_t>(pages));
-            Pager pager(document, job, full, cells);
-            for (int64_t p = run.First; p < run.End; ++p) {
-                std::vector<PrintWarning> frozen;
-                CompileResult compiled;
-                if (p == 0 && first) {
-                    compiled = std::move(*first);
-                    frozen = std::move(firstFrozen);
-                } else if (cellTemplate && records(pager, p)
-                           && cellTemplate->Write(pager.Records, run.Data, texts ? &run.Text : nullptr)) {
-                    run.Ends.push_back(run.Data.size());
-                    continue;
-                } else if (fill(pager, p, frozen)) {
-                    if (fullTemplate && fullTemplate->Write(pager.Values, run.Data, texts ? &run.Text : nullptr)) {
-                        run.Ends.push_back(run.Data.size());
-                        PrintWarnings::Merge(run.Warnings, frozen);
-                        continue;
-                    }
-                    compiled = compileFull(pager);
-                } else {
-                    compiled = compilePart(pager, frozen);
-                }
-                if (storing && compiled.Data.contains("^GFA,"))
-                    run.Pictured.emplace_back(run.Ends.size(), compiled.Text);
-                run.Data += compiled.Data;
-                run.Ends.push_back(run.Data.size());
-                if (texts) run.Text += compiled.Text;
-                PrintWarnings::Merge(run.Warnings, frozen);
-                PrintWarnings::Merge(run.Warnings, compiled.Warnings);
-            }
-        } catch (...) {
-            run.Error = std::current_exception();
-        }
-    };
-    parts->Workers().Run(runs.size(), work);
-
-    qsizetype bytes = 0;
-    for (const Run& run : runs) {
-        if (run.Error) std::rethrow_exception(run.Error);
-        bytes += run.Data.size();
-    }
-    // The bytes a stream's sink is done with are written into again.
-    result.Data = std::exchange(parts->SpentBuffer, {});
-    result.Data.resize(0);
-    ReserveLarge(result.Data, bytes + bytes / 8);
-    if (texts) ReserveLarge(result.Text, bytes + bytes / 8);
-    for (size_t r = 0; r < runs.size(); ++r) {
-        Run& run = runs[r];
-        if (run.Pictured.empty()) {
-            result.Data += run.Data;
-            if (texts) result.Text += run.Text;
-        } else {
-            // Pages with pictures are joined with their pictures stored; the others as they came.
-            auto pictured = run.Pictured.begin();
-            qsizetype from = 0;
-            for (size_t page = 0; page < run.Ends.size(); ++page) {
-                const qsizetype to = run.Ends[page];
-                if (pictured != run.Pictured.end() && pictured->first == page) {
-                    const QString text = ZplStoredGraphics::StorePage(*parts, pictured->second);
-                    result.Data += text.toUtf8();
-                    if (texts) result.Text += text;
-                    ++pictured;
-                } else {
-                    const QByteArrayView bytesOfPage(run.Data.constData() + from, to - from);
-                    result.Data.append(bytesOfPage);
-                    if (texts) result.Text += QString::fromUtf8(bytesOfPage);
-                }
-                from = to;
-            }
-        }
-        PrintWarnings::Merge(result.Warnings, run.Warnings);
-        parts->RunBuffers[r] = std::move(run.Data);
-        run = Run{};
-    }
-
-    auto& w = result.Warnings;
-    w.insert(w.begin(), PrintWarning::Of(WarningCode::ColumnsComputerValues, std::nullopt, QString::number(columns)));
-    if (RecordCompiler::IsRecordJob(document, job))
-        w.insert(w.begin(),
-                 PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(SelectedRecords(job))));
-
-    if (own && !own->Pictures.empty()) {
-        result.Text += own->CleanUp;
-        result.Data += own->CleanUp.toUtf8();
-        w.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(own->Pictures.size())));
-    }
-    return WithNote(std::move(result), labels, rows);
+    return WithNote(ConsecutivePages(language, document, job, options, cells, labels, rows).Compile(), labels, rows);
 }
 
 LabelDocument JobCompiler::PageDocument(const LabelDocument& document)

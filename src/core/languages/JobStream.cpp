@@ -42,6 +42,13 @@ JobStream::Result Whole(const IPrinterLanguage& language, const LabelDocument& d
     return result;
 }
 
+// The stored pictures' clean-up after the job's last label: one end that prints none.
+void SendCleanUp(const JobParts& parts, const JobStream::MarkedSink& sink)
+{
+    const QByteArray bytes = parts.CleanUp.toUtf8();
+    sink(bytes, 0, {LabelEnd{bytes.size(), 0}});
+}
+
 // What one part of a stream may take: the part compiled, the one being sent and the buffers
 // they are written into stay within the budget.
 int64_t PartBudget(const CompileOptions& options)
@@ -121,7 +128,7 @@ JobStream::Result Cut(const IPrinterLanguage& language, const LabelDocument& doc
         }
         const JobParts& parts = *shared.Parts;
         if (!parts.Pictures.empty()) {
-            sink(parts.CleanUp.toUtf8(), 0, {});
+            SendCleanUp(parts, sink);
             if (set == 0)
                 result.Warnings.push_back(PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt,
                                                            QString::number(parts.Pictures.size())));
@@ -335,6 +342,9 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
     int64_t next = 0;
     std::vector<PrintRecord> carried;  // records read whose labels don't fill a whole row yet
     const int64_t room = PartBudget(options);
+    // Slices are cut between records by their bytes too: a slice of pictures is sent while the
+    // next one is made, and the buffers of both are written into again.
+    const int64_t sliceRoom = std::min(room, JobStream::SliceBytes);
     std::optional<JobCompiler::JobSize> size;
     bool precise = false;
     // One slice compiled beside the sending of the one before; false when errors end the job.
@@ -412,8 +422,9 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
                            std::make_move_iterator(slice.end()));
             slice.resize(cut);
         }
-        // A slice the part's room can't hold goes as parts of it, a record of too many labels
-        // cut into pieces of whole periods; a roll of cells one after another is not cut.
+        // A slice of more bytes than a slice takes goes as parts of it, a record of more labels
+        // than the part's room holds cut into pieces of whole periods; a roll of cells one after
+        // another is not cut.
         if (!consecutive && !slice.empty()) {
             // Measured on the first slice, within the room where one compile shows it; once a
             // slice needs more room, measured precisely.
@@ -425,13 +436,13 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
                 return JobCompiler::Measure(language, expandedDocument, job.With(std::move(change)), shared, enough);
             };
             if (!size) size = measure(room);
-            if (Cost(slice, *size) > room && !precise) {
+            if (Cost(slice, *size) > sliceRoom && !precise) {
                 size = measure(0);
                 precise = true;
             }
-            if (Cost(slice, *size) > room) {
+            if (Cost(slice, *size) > sliceRoom) {
                 std::vector<Part> parts =
-                    Parts(std::move(slice), *size, room, MostLabels(*size, room, Period(expandedDocument), 1));
+                    Parts(std::move(slice), *size, sliceRoom, MostLabels(*size, room, Period(expandedDocument), 1));
                 bool going = true;
                 for (size_t p = 0; p < parts.size() && going; ++p)
                     going = compileSlice(std::move(parts[p].Records), parts[p].Starts,
@@ -446,7 +457,7 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
     if (compiling.Busy() && !result.Stopped && collect()) send();
     const JobParts& parts = *shared.Parts;
     if (!parts.Pictures.empty() && !result.Stopped) {
-        sink(parts.CleanUp.toUtf8(), 0, {});
+        SendCleanUp(parts, sink);
         result.Warnings.push_back(
             PrintWarning::Of(WarningCode::GraphicsStored, std::nullopt, QString::number(parts.Pictures.size())));
     }

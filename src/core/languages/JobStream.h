@@ -24,8 +24,8 @@ public:
     // Takes one slice's bytes in order, with the labels they print (copies and cells counted);
     // what it throws ends the job and goes on to the caller.
     using Sink = std::function<void(const QByteArray& bytes, int64_t labels)>;
-    // The same with where each record's labels end in those bytes; none for bytes that end no
-    // label, and for a layout of several cells a page.
+    // The same with where the labels end in those bytes, as JobCompiler::Compile gives them for
+    // the slice, in the slice's own offsets; the clean-up after the last label is one end of none.
     using MarkedSink = std::function<void(const QByteArray& bytes, int64_t labels, const std::vector<LabelEnd>& ends)>;
 
     struct Result {
@@ -36,6 +36,9 @@ public:
     };
 
     static constexpr int32_t DefaultSlice = 2000;
+    // A slice whose labels would take more bytes than this is cut between its records; a record
+    // of more goes whole, as long as it fits the part's room.
+    static constexpr int64_t SliceBytes = int64_t{32} << 20;
 
     // The job's own records are not read; records gives them. A label without a data source is
     // one slice. Sets repeat the whole stream; pages of several cells are cut between whole rows.

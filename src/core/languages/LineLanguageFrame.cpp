@@ -245,6 +245,8 @@ CompileResult LineLanguageFrame::Run(const LabelDocument& document, const PrintJ
     r.Data = output.Bytes();
     r.Text = output.ToString();
     r.Warnings = std::move(c.Warnings);
+    r.LabelEnds = std::move(c.Ends);
+    CloseLabelEnds(r.LabelEnds, r.Data.size());
     if (parts && !marks && parts->FirstBytes.load(std::memory_order_relaxed) == 0) {
         parts->FirstBytes.store(r.Data.size(), std::memory_order_relaxed);
         parts->FirstText.store(r.Text.size(), std::memory_order_relaxed);
@@ -406,7 +408,9 @@ void LineLanguageFrame::WriteLabel(Context& c, int32_t firstLabel, int32_t count
         CompileTools::WriteEach(c, c.Page.Objects, c.Output, *chunks, write);
     else
         CompileTools::WriteEach(c, c.Page.Objects, c.Output, write);
+    const size_t marked = c.Ends.size();
     EndLabel(c, count);
+    if (c.Ends.size() == marked) AddLabelEnd(c.Ends, c.Output.Bytes().size(), count);
 }
 
 void LineLanguageFrame::WriteObject(Context& c, const LabelObject& o) const

@@ -121,6 +121,9 @@ public:
 
         const PrintLayout::Page& Page;
         PrinterOutput& Output;
+        // Where each label's code ends in Output's bytes. The frame marks the end of each label
+        // pass; a language that writes a pass's copies one by one marks each of them in EndLabel.
+        std::vector<LabelEnd> Ends;
 
         // While a record template is made: where each record value and the copies went as they
         // stand, in the order written.

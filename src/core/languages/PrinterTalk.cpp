@@ -28,7 +28,7 @@ StorageCode PrinterTalk::CodeToSend(const IPrinterLanguage& language, const Comp
     const PrinterTalk* talk = language.Talk();
     std::optional<StorageCode> stored = talk ? talk->Storage(result, form) : std::nullopt;
     if (stored) return std::move(*stored);
-    return StorageCode{result.Data, result.Text};
+    return StorageCode{result.Data, result.Text, result.LabelEnds};
 }
 
 QString PrinterTalk::StoredPathFor(const IPrinterLanguage* language, const FormatStorage& storage,

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace TarelBarcode::Core {
 
@@ -39,10 +40,12 @@ enum class StorageForm {
     Recall,  // the labels from a format the printer already holds
 };
 
-// The code of a compile in one storage form: the bytes that are sent and the text shown for them.
+// The code of a compile in one storage form: the bytes that are sent and the text shown for them,
+// with where its labels end in those bytes (none for the format alone, which prints nothing).
 struct StorageCode {
     QByteArray Bytes;
     QString Text;
+    std::vector<LabelEnd> Ends;
     bool operator==(const StorageCode&) const = default;
 };
 

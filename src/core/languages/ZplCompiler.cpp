@@ -20,6 +20,18 @@ namespace TarelBarcode::Core {
 
 namespace {
 
+// The text's length in UTF-8, as toUtf8 writes it.
+qsizetype Utf8Size(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0xD800 && u < 0xE000) return text.toUtf8().size();
+        bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    }
+    return bytes;
+}
+
 using CommandText::N;
 
 // "^GB" box; the colour is written when it is not black or a rounding follows.
@@ -135,6 +147,19 @@ CompileResult ZplCompiler::Context::Result() const
     }
     r.Data = r.Text.toUtf8();
     r.Warnings = Warnings;
+    // The ends are counted in characters: in bytes they lie further on past characters beyond ASCII.
+    const QString& code = StorageMode ? Recall : Output;
+    const bool ascii = r.Data.size() == r.Text.size();
+    const bool stored = StorageMode && Job.IncludeStoredFormat();
+    const qsizetype before = !stored ? 0 : ascii ? StoredFormat.size() : Utf8Size(StoredFormat);
+    qsizetype characters = 0, bytes = before;
+    for (const LabelEnd& format : Formats) {
+        bytes +=
+            ascii ? format.End - characters : Utf8Size(QStringView(code).sliced(characters, format.End - characters));
+        characters = format.End;
+        AddLabelEnd(r.LabelEnds, bytes, format.Labels);
+    }
+    CloseLabelEnds(r.LabelEnds, r.Data.size());
     return r;
 }
 
@@ -234,7 +259,8 @@ CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob
     if (counters.empty() || quantity == 1) {
         Context c(document, job, options);
         WriteHeader(c);
-        EachFormat(quantity, quantity, [&](int32_t first, int64_t labels) { WriteFormat(c, page, first, N(labels)); });
+        EachFormat(quantity, quantity,
+                   [&](int32_t first, int64_t labels) { WriteFormat(c, page, first, N(labels), labels); });
         return c.Result();
     }
 
@@ -243,8 +269,8 @@ CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob
         c.NativeCounters = true;
         WriteHeader(c);
         const int32_t r = std::max(counters.front()->Repetition, 1);
-        WriteFormat(c, page, 0,
-                    r < 2 ? N(quantity) : N(quantity) + QStringLiteral(",0,") + N(r) + QStringLiteral(",N"));
+        WriteFormat(c, page, 0, r < 2 ? N(quantity) : N(quantity) + QStringLiteral(",0,") + N(r) + QStringLiteral(",N"),
+                    quantity);
         if (!c.NeedsComputerCount) return c.Result();
     }
 
@@ -252,7 +278,7 @@ CompileResult ZplCompiler::Compile(const LabelDocument& document, const PrintJob
     for (const auto* counter : counters) c.Warn(WarningCode::CounterByComputer, nullptr, counter->Name);
     WriteHeader(c);
     EachFormat(quantity, CompileTools::CounterBatch(counters),
-               [&](int32_t first, int64_t labels) { WriteFormat(c, page, first, N(labels)); });
+               [&](int32_t first, int64_t labels) { WriteFormat(c, page, first, N(labels), labels); });
     return c.Result();
 }
 
@@ -264,7 +290,7 @@ void ZplCompiler::WriteHeader(Context& c)
 }
 
 void ZplCompiler::WriteFormat(Context& c, const PrintLayout::Page& page, int32_t labelOffset,
-                              const QString& quantityText)
+                              const QString& quantityText, int64_t labels)
 {
     c.LabelIndex = labelOffset;
     c.Output += QStringLiteral("^XA\n");
@@ -274,6 +300,7 @@ void ZplCompiler::WriteFormat(Context& c, const PrintLayout::Page& page, int32_t
     c.Output += quantityText;
     c.MarkValue(nullptr, Context::SlotKind::Copies, quantityText);
     c.Output += u"\n^XZ\n";
+    c.Formats.push_back({c.Output.size(), SaturatedCount(labels)});
 }
 
 void ZplCompiler::WriteSetup(Context& c, const PrintLayout::Page& page)

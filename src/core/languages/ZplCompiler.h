@@ -85,6 +85,9 @@ public:
         QString RecallFields;  // the field values of the current label in storage mode
         QString StoredFormat;
         QString Recall;
+        // Where each format ends, in characters of Output (of Recall in storage mode), and the
+        // labels it prints.
+        std::vector<LabelEnd> Formats;
         int32_t FieldCounter = 0;
         bool NativeCounters = false;
         bool NeedsComputerCount = false;
@@ -176,7 +179,7 @@ public:
     static void WriteObjects(Context& context, const PrintLayout::Page& page);
     static void WriteObject(Context& context, const LabelObject& object);
     static void WriteFormat(Context& context, const PrintLayout::Page& page, int32_t labelOffset,
-                            const QString& quantityText);
+                            const QString& quantityText, int64_t labels);
     static void WriteText(Context& context, const TextObject& text);
     static void WriteRectangle(Context& context, const RectangleObject& rectangle);
     static void WriteEllipse(Context& context, const EllipseObject& ellipse);

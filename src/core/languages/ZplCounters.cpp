@@ -151,6 +151,7 @@ ZplCompiler::BuildStored(const LabelDocument& document, const PrintJob& job, con
     };
     if (printerCounting) {
         recall += block(QuantityText(quantity, counters, printerCounting));
+        c->Formats.push_back({recall.size(), quantity});
     } else {
         const int64_t batch = counters.empty() ? quantity : CompileTools::CounterBatch(counters);
         EachFormat(quantity, batch, [&](int32_t first, int64_t labels) {
@@ -161,6 +162,7 @@ ZplCompiler::BuildStored(const LabelDocument& document, const PrintJob& job, con
                 WriteObjects(*c, page);
             }
             recall += block(N(labels));
+            c->Formats.push_back({recall.size(), SaturatedCount(labels)});
         });
     }
     c->Output.clear();

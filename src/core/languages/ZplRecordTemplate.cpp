@@ -97,7 +97,7 @@ std::shared_ptr<const RecordTemplate> ZplCompiler::TemplateFor(const LabelDocume
         made = std::make_unique<Context>(document, pass, options);
         made->Slots = &marks;
         WriteHeader(*made);
-        WriteFormat(*made, parts->Page, 0, copies);
+        WriteFormat(*made, parts->Page, 0, copies, std::max(pass.Quantity(), 1));
     }
     Context& c = *made;
     const QString& code = document.Storage.Enabled ? c.Recall : c.Output;

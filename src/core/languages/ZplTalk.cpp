@@ -107,18 +107,44 @@ public:
     {
         if (!result.StoredFormat) return std::nullopt;
         QString text;
+        std::vector<LabelEnd> ends;
         switch (form) {
         case StorageForm::Store:
             text = *result.StoredFormat;
             break;
         case StorageForm::StoreAndPrint:
             text = result.Text;
+            ends = result.LabelEnds;  // the text is the data
             break;
         case StorageForm::Recall:
             text = result.Recall.value_or(QString());
             break;
         }
-        return StorageCode{text.toUtf8(), text};
+        QByteArray bytes = text.toUtf8();
+        if (form == StorageForm::Recall) ends = RecallEnds(result, bytes.size());
+        return StorageCode{std::move(bytes), std::move(text), std::move(ends)};
+    }
+
+    // The data is the recall with the format in front of each set's, or the recall alone: the
+    // ends go back by the formats before them.
+    static std::vector<LabelEnd> RecallEnds(const CompileResult& result, qsizetype recallBytes)
+    {
+        const qsizetype data = result.Data.size();
+        const qsizetype format = result.StoredFormat->toUtf8().size();
+        if (data == recallBytes || result.LabelEnds.empty()) return result.LabelEnds;
+        std::vector<LabelEnd> ends;
+        if (format == 0 || data < recallBytes || (data - recallBytes) % format != 0) {
+            // Not of that form: its labels as one piece.
+            int64_t labels = 0;
+            for (const LabelEnd& end : result.LabelEnds) labels += end.Labels;
+            if (recallBytes > 0) AddLabelEnd(ends, recallBytes, labels);
+            return ends;
+        }
+        const qsizetype sets = (data - recallBytes) / format;
+        const qsizetype set = data / sets;
+        for (const LabelEnd& end : result.LabelEnds)
+            AddLabelEnd(ends, end.End - ((end.End - 1) / set + 1) * format, end.Labels);
+        return ends;
     }
 
     QString StoredPath(const FormatStorage& storage, const std::optional<QString>& documentName) const override

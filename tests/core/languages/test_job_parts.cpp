@@ -820,7 +820,8 @@ TEST_F(SharedParts, TemplateJobsWrittenSideBySidePrintWhatTheirCompilesPrint)
 }
 
 // A long job's passes run side by side on runs of records: joined, they are the passes one
-// after another, counters continuing from record to record.
+// after another, counters continuing from record to record, each record's labels ending where
+// its pass ends, whether the later passes write as much as the first one's labels, less or more.
 TEST_F(SharedParts, PassesSideBySideJoinInRecordOrder)
 {
     LabelDocument d = LogoLabel();
@@ -829,28 +830,50 @@ TEST_F(SharedParts, PassesSideBySideJoinInRecordOrder)
     counter->InitialValue = 7;
     d.Variables.emplace_back(std::move(counter));
     Add<TextObject>(d, 1000, 40000, 30000, 5000).Source = ValueSource::Variable("N");
-    PrintJobSettings s;
-    s.Records = Records(1500);
-    for (size_t i = 0; i < s.Records->size(); ++i) (*s.Records)[i].Copies = static_cast<int32_t>(i % 3);
-    const PrintJob job = Job(s);
-    // ESC/POS: each thread's page is cleared and drawn again for its next record.
-    for (const auto* language :
-         {PrinterLanguages::Find(QStringLiteral("zpl")), PrinterLanguages::Find(QStringLiteral("tspl")),
-          PrinterLanguages::Find(QStringLiteral("escpos"))}) {
-        SCOPED_TRACE(language->Id().toStdString());
-        const CompileResult shared = RecordCompiler::Compile(*language, d, job, options);
+    const auto* zpl = PrinterLanguages::Find(QStringLiteral("zpl"));
+    const auto* tspl = PrinterLanguages::Find(QStringLiteral("tspl"));
+    // ESC/POS: each thread's page is cleared and drawn again for its next record, and a pass
+    // writes its picture once a copy.
+    const auto* escpos = PrinterLanguages::Find(QStringLiteral("escpos"));
+    struct Case {
+        const char* name;
+        const IPrinterLanguage* language;
+        std::function<int32_t(size_t)> copies;  // of record i
+    };
+    const Case cases[] = {
+        {"copies of none, one or two", zpl, [](size_t i) { return static_cast<int32_t>(i % 3); }},
+        {"copies of none, one or two", tspl, [](size_t i) { return static_cast<int32_t>(i % 3); }},
+        {"copies of none, one or two", escpos, [](size_t i) { return static_cast<int32_t>(i % 3); }},
+        {"every pass as long as the first", escpos, [](size_t) { return 1; }},
+        {"a first pass of more copies than the later ones", escpos,
+         [](size_t i) { return i == 0 ? 3 : 1 + static_cast<int32_t>(i % 2); }},
+        {"a first pass of fewer copies than the later ones", escpos,
+         [](size_t i) { return i < 2 ? 1 : 2 + static_cast<int32_t>(i % 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language->Id().toStdString() + ", " + c.name);
+        PrintJobSettings s;
+        s.Records = Records(1500);
+        for (size_t i = 0; i < s.Records->size(); ++i) (*s.Records)[i].Copies = c.copies(i);
+        const PrintJob job = Job(s);
+        const CompileResult shared = RecordCompiler::Compile(*c.language, d, job, options);
         CompileResult separate;
         QStringList texts;
         for (int64_t index = 0; const auto& record : *job.Records()) {
             if (record.Copies == 0) continue;
-            const CompileResult r = language->Compile(d, RecordCompiler::LabelAt(d, job, index)->Job, options);
+            const CompileResult r = c.language->Compile(d, RecordCompiler::LabelAt(d, job, index)->Job, options);
             index += record.Copies;
             texts << r.Text;
+            separate.Text += r.Text;
+            AppendLabelEnds(separate.LabelEnds, r.LabelEnds, separate.Data.size());
             separate.Data += r.Data;
         }
-        if (language->Capabilities().StoredGraphics) {
+        if (c.language->Capabilities().StoredGraphics) {
             int32_t stored = 0;
             separate.Data = ZplStoredGraphics::Hoist(texts, stored).toUtf8();
+        } else {
+            EXPECT_EQ(shared.Text, separate.Text);
+            EXPECT_EQ(shared.LabelEnds, separate.LabelEnds);
         }
         EXPECT_TRUE(shared.Data == separate.Data);
     }

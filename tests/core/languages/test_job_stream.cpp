@@ -1,5 +1,6 @@
 #include "ZplTestSupport.h"
 
+#include "core/languages/EscPosCompiler.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/JobStream.h"
 #include "core/languages/TsplCompiler.h"
@@ -48,6 +49,7 @@ std::vector<PrintRecord> Records()
 struct Streamed {
     QByteArray Bytes;
     std::vector<int64_t> Slices;  // the labels of each slice handed on
+    std::vector<qsizetype> Sizes;  // and its bytes
     JobStream::Result Result;
 };
 
@@ -66,6 +68,7 @@ Streamed Stream(const IPrinterLanguage& language, const LabelDocument& d, const 
         [&](const QByteArray& bytes, int64_t labels) {
             s.Bytes += bytes;
             s.Slices.push_back(labels);
+            s.Sizes.push_back(bytes.size());
         },
         {}, slice);
     return s;
@@ -205,4 +208,35 @@ TEST(JobStream, EachSliceIsHandedOnAsItIsMadeWithItsLabels)
         whole.Records = records;
         EXPECT_EQ(s.Bytes, JobCompiler::Compile(zpl, d, Job(whole)).Data);
     }
+}
+
+// Labels sent as pictures fill a slice's bytes long before its records: a slice is cut between
+// records by its bytes, so that the slice sent and the one being made stay small, and the
+// slices still join to the whole job.
+TEST(JobStream, SlicesOfPicturesAreCutBetweenRecordsByTheirBytes)
+{
+    const EscPosCompiler escpos;
+    LabelDocument d;
+    d.DataSource = DataSourceBinding{};
+    auto field = std::make_unique<DatabaseFieldVariable>();
+    field->Name = field->FieldName = QStringLiteral("Item");
+    d.Variables.emplace_back(std::move(field));
+    Add<TextObject>(d, 1000, 1000, 30000, 5000).Source = ValueSource::Variable("Item");
+    Add<RectangleObject>(d, 500, 500, 40000, 20000);
+    // A record's copies are one picture drawn once and sent again: 2 MB a record at little cost.
+    std::vector<PrintRecord> records = Records();
+    for (int i = 0; i < 40; ++i) {
+        PrintRecord r;
+        r.Fields[QStringLiteral("Item")] = QStringLiteral("item %1").arg(i);
+        r.Copies = 50;
+        records.push_back(std::move(r));
+    }
+    const Streamed s = Stream(escpos, d, Job(), records, JobStream::DefaultSlice);
+    PrintJobSettings whole;
+    whole.Records = records;
+    const CompileResult expected = JobCompiler::Compile(escpos, d, Job(whole));
+    ASSERT_GT(expected.Data.size(), 2 * JobStream::SliceBytes);
+    EXPECT_EQ(s.Bytes, expected.Data);
+    EXPECT_EQ(s.Result.Warnings, expected.Warnings);
+    for (const qsizetype size : s.Sizes) EXPECT_LE(size, JobStream::SliceBytes);
 }
