@@ -230,7 +230,6 @@ std::optional<PrintViewModel::PendingCompile> PrintViewModel::PrepareRebuild(boo
         SetText(code_, QString(), &PrintViewModel::CodeChanged);
         SetText(summary_, QString(), &PrintViewModel::SummaryChanged);
         toSend_ = {};
-        sendEnds_.clear();
         lastResult_.reset();
         storeFirst_ = false;
         SetText(storageNote_, QString(), &PrintViewModel::StorageNoteChanged);
@@ -303,7 +302,6 @@ void PrintViewModel::FinishRebuild(const PendingCompile& pending, Core::CompileR
 
     toSend_ = Core::PrinterTalk::CodeToSend(*pending.Language, result,
                                             storeFirst_ ? Core::StorageForm::StoreAndPrint : Core::StorageForm::Recall);
-    sendEnds_ = toSend_.Bytes == result.Data ? result.LabelEnds : std::vector<Core::LabelEnd>{};
     ShowCompiledTexts();
     Notify(&PrintViewModel::IsStorageModeChanged);
 

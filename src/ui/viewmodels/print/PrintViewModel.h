@@ -93,7 +93,7 @@ public:
     QString WarningSummary() const;
     // What Print sends or saves, as the last rebuild chose it.
     const QByteArray& SendBytes() const override { return toSend_.Bytes; }
-    const std::vector<Core::LabelEnd>& SendEnds() const override { return sendEnds_; }
+    const std::vector<Core::LabelEnd>& SendEnds() const override { return toSend_.Ends; }
     const std::optional<Core::CompileResult>& LastResult() const override { return lastResult_; }
     bool StoreFirst() const override { return storeFirst_; }
     // Of a large job the page shows only what its first records or labels give; the bytes are made when printed.
@@ -181,7 +181,6 @@ private:
     PrintWarningList warnings_;
     int32_t rowsPages_ = 0;  // the pages the rows text was last made with
     Core::StorageCode toSend_;  // of the last compile, in the storage form the printer needs
-    std::vector<Core::LabelEnd> sendEnds_;
     std::optional<Core::CompileResult> lastResult_;
     bool storeFirst_ = false;
     bool codeIsPartial_ = false;

@@ -300,7 +300,7 @@ bool SentJob::Restart(JobPress& press, const Core::CounterStarts& starts) const
     const Core::StorageCode code = Core::PrinterTalk::CodeToSend(
         *language, result, order.StoreFirst ? Core::StorageForm::StoreAndPrint : Core::StorageForm::Recall);
     order.Bytes = code.Bytes;
-    order.Ends = code.Bytes == result.Data ? result.LabelEnds : std::vector<Core::LabelEnd>{};
+    order.Ends = code.Ends;
     order.StoredFormat = result.StoredFormat;
     return !order.Bytes.isEmpty();
 }
