@@ -418,8 +418,10 @@ Arrived WholeLabels(const QByteArray& job, const QString& language)
         const qsizetype last = job.lastIndexOf("^XZ");
         end = last < 0 ? 0 : last + 3;
     } else {
-        const qsizetype last = job.lastIndexOf("\nPRINT ");
-        end = last < 0 ? 0 : job.indexOf('\n', last + 1) + 1;
+        // The last "PRINT" line that ended: a reset may cut the one after it.
+        for (qsizetype last = job.lastIndexOf("\nPRINT "); last >= 0 && end == 0;
+             last = last > 0 ? job.lastIndexOf("\nPRINT ", last - 1) : -1)
+            end = job.indexOf('\n', last + 1) + 1;
     }
     Arrived arrived;
     arrived.Rest = job.mid(end);
