@@ -66,6 +66,7 @@ void AddPassEnds(std::vector<LabelEnd>& ends, const CompileResult& pass, qsizety
 
 // What a run of passes wrote besides the job's buffers, joined in their order.
 struct Joined {
+    std::vector<LabelEnd> Ends;  // within the job's data
     std::vector<PrintWarning> Warnings;
     std::optional<QString> StoredFormat;
     QString Recall;
@@ -85,10 +86,8 @@ struct Joined {
         size_t Ends = 0;  // in CompiledEnds
     };
     std::vector<CompiledEnd> Compiled;
-    // The label ends of the compiled records, within Data.
+    // The label ends of the compiled records, within Data, each record's after the one's before.
     std::vector<LabelEnd> CompiledEnds;
-    // Where the run's labels end: in the job's data, or in the run's stretch until it is placed.
-    std::vector<LabelEnd> Ends;
 };
 
 // The passes split into runs of records for the threads that compile them side by side, each
@@ -343,11 +342,11 @@ void RecordJob::WriteOneRun()
         const qsizetype before = joined_.Text.size();
         if (fast_ && fast_->Write(record, joined_.Data, texts_ ? &joined_.Text : nullptr)) {
             if (fast_->Recalls() && texts_) out.Recall += QStringView(joined_.Text).sliced(before);
-            AddLabelEnd(joined_.LabelEnds, joined_.Data.size(), record.Copies);
+            AddLabelEnd(out.Ends, joined_.Data.size(), record.Copies);
         } else {
             const CompileResult r = CompileLater(out, i, at);
             if (texts_) joined_.Text += r.Text;
-            AddPassEnds(joined_.LabelEnds, r, joined_.Data.size(), record.Copies);
+            AddPassEnds(out.Ends, r, joined_.Data.size(), record.Copies);
             joined_.Data += r.Data;
         }
         Advance(at, record.Copies);
@@ -385,26 +384,27 @@ void RecordJob::CompileIntoStretches()
     Lay(joined_.Data, data, more);
     if (texts_) Lay(joined_.Text, text, more);
     parts_.Workers().Run(runs_.size(), [&](size_t run) {
+        Joined& out = results_[run];
         try {
             auto at = runStarts_[run];
             for (size_t i = runs_[run].first; i < runs_[run].second; ++i) {
                 const PrintRecord& record = *selected_[1 + i];
-                const CompileResult r = CompileLater(results_[run], i, at);
+                const CompileResult r = CompileLater(out, i, at);
                 // Within the run until the run's place is known.
-                AddPassEnds(results_[run].Ends, r, data[run].Size(), record.Copies);
+                AddPassEnds(out.Ends, r, data[run].Size(), record.Copies);
                 data[run].Append(r.Data);
                 if (texts_) text[run].Append(r.Text);
                 Advance(at, record.Copies);
             }
         } catch (...) {
-            results_[run].Error = std::current_exception();
+            out.Error = std::current_exception();
         }
     });
     RethrowErrors();
     const std::vector<qsizetype> placed = Close(joined_.Data, data, more);
     if (texts_) Close(joined_.Text, text, more);
-    ReserveLarge(joined_.LabelEnds, joined_.LabelEnds.size() + selected_.size() - 1);
-    for (size_t run = 0; run < runs_.size(); ++run) AppendLabelEnds(joined_.LabelEnds, results_[run].Ends, placed[run]);
+    for (size_t run = 0; run < runs_.size(); ++run)
+        for (LabelEnd& end : results_[run].Ends) end.End += placed[run];
 }
 
 // With a template, each run first compiles the records the template refuses into buffers of
@@ -429,12 +429,11 @@ void RecordJob::WriteFromTemplate()
         ReserveLarge(joined_.Text, characters + parts_.CleanUp.size());
         joined_.Text.resize(characters);
     }
+    ReserveLarge(joined_.LabelEnds, joined_.LabelEnds.size() + selected_.size() - 1);
     char* const dataStart = joined_.Data.data();
     QChar* const textStart = texts_ ? joined_.Text.data() : nullptr;
     parts_.Workers().Run(runs_.size(), [&](size_t run) { WriteRun(run, dataStart, textStart, from[run]); });
     RethrowErrors();
-    ReserveLarge(joined_.LabelEnds, joined_.LabelEnds.size() + selected_.size() - 1);
-    for (const Joined& r : results_) AppendLabelEnds(joined_.LabelEnds, r.Ends, 0);
     // Kept for the job's next compile, a stream's next slice.
     for (size_t run = 0; run < runs_.size(); ++run) parts_.RunBuffers[run] = std::move(results_[run].Data);
 }
@@ -519,6 +518,7 @@ void RecordJob::JoinRuns()
         if (!storedFormat_) storedFormat_ = std::move(r.StoredFormat);
         recall_ += r.Recall;
         PrintWarnings::Merge(joined_.Warnings, r.Warnings);
+        AppendLabelEnds(joined_.LabelEnds, r.Ends, 0);
     }
 }
 

@@ -178,6 +178,7 @@ public:
     static void WriteSetupLines(Context& context, const PrintLayout::Page& page);
     static void WriteObjects(Context& context, const PrintLayout::Page& page);
     static void WriteObject(Context& context, const LabelObject& object);
+    // One format, whose quantity text prints labels labels.
     static void WriteFormat(Context& context, const PrintLayout::Page& page, int32_t labelOffset,
                             const QString& quantityText, int64_t labels);
     static void WriteText(Context& context, const TextObject& text);

@@ -234,6 +234,7 @@ TEST(LabelEnds, EachSliceOfAStreamEndsItsLabels)
         {"records", Bound(), Settings(1, 2, 1, 500), 0, true},
         {"a roll over records", Across(Counted(Bound()), 3), Settings(1, 1, 1, 500), 0, true},
         {"records with a picture", Pictured(Bound()), Settings(1, 1, 1, 500), 0, true},
+        {"a roll repeating records", Across(Bound(), 2, 1, GridFill::SameInRow), Settings(1, 3, 1, 500), 0, true},
         {"a counter cut by the budget", Counted(), Settings(3000), 64 << 10, false},
     };
     for (const Stream& s : streams)
