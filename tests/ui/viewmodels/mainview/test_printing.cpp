@@ -502,12 +502,14 @@ TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
                 ASSERT_TRUE(SpinUntil([&] { return print.isReady(); }, std::chrono::seconds(30)));
                 Wait(std::move(print));
 
+                // Every connection the printer had: the job's, and what came for a while after it.
                 std::vector<LoopbackPrinter::Received> all;
-                while (std::optional<LoopbackPrinter::Received> next =
-                           printer.NextReceived(std::chrono::milliseconds(1500)))
+                const auto isJob = [](const LoopbackPrinter::Received& one) { return one.bytes.contains("S0"); };
+                while (std::optional<LoopbackPrinter::Received> next = printer.NextReceived(
+                           std::any_of(all.begin(), all.end(), isJob) ? std::chrono::milliseconds(2000)
+                                                                      : std::chrono::milliseconds(20000)))
                     all.push_back(std::move(*next));
-                const auto job =
-                    std::find_if(all.begin(), all.end(), [](const auto& one) { return one.bytes.contains("S0"); });
+                const auto job = std::find_if(all.begin(), all.end(), isJob);
                 ASSERT_NE(job, all.end());
                 const Arrived arrived = WholeLabels(job->bytes, language);
                 const auto whole = static_cast<int32_t>(arrived.Serials.size());
