@@ -139,7 +139,7 @@ SentJob::SentJob(Printing::PrinterProfile printer, int32_t requested, JobLine li
 SentJob::~SentJob()
 {
     control_->Cancel.Cancel();
-    if (stage_ == JobStage::Watching && !recorded_) RecordProgress(true);
+    if (stage_ == JobStage::Watching) RecordProgress(true);
 }
 
 bool SentJob::IsBusy() const
@@ -380,7 +380,7 @@ QCoro::Task<> SentJob::WatchAsync(int32_t formats)
     SetStage(JobStage::Watching);
     QPointer<SentJob> self(this);
     co_await progress_->WatchAsync(printer_, formats);
-    if (!self || recorded_) co_return;
+    if (!self || HasEnded()) co_return;
     RecordProgress(false);
     SetStage(JobStage::Ended);
 }
@@ -404,8 +404,8 @@ void SentJob::RecordProgress(bool interrupted)
 
 void SentJob::Record(std::optional<int32_t> printed, Printing::PrintOutcome outcome, const QString& notes)
 {
-    if (recorded_) return;
-    recorded_ = true;
+    // Written once, on the way to its end.
+    if (HasEnded()) return;
     Printing::PrintHistoryEntry entry;
     entry.When = line_.When;
     entry.User = line_.User;

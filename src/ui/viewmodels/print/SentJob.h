@@ -149,7 +149,6 @@ private:
     JobStage stage_ = JobStage::Checking;
     std::shared_ptr<SendControl> control_;
     PrintProgressViewModel* progress_;
-    bool recorded_ = false;
 };
 
 }  // namespace TarelBarcode::UI::ViewModels
