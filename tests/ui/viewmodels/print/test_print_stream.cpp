@@ -473,7 +473,9 @@ std::vector<LoopbackPrinter::Received> Connections(LoopbackPrinter& printer, std
 {
     std::vector<LoopbackPrinter::Received> all;
     for (;;) {
-        const auto wait = JobOf(all) ? std::chrono::milliseconds(1500) : std::chrono::milliseconds(limit);
+        // The job's is more than a host command's few bytes.
+        const bool job = std::any_of(all.begin(), all.end(), [](const auto& one) { return one.bytes.size() > 100; });
+        const auto wait = job ? std::chrono::milliseconds(1500) : std::chrono::milliseconds(limit);
         std::optional<LoopbackPrinter::Received> next = printer.NextReceived(wait);
         if (!next) return all;
         all.push_back(std::move(*next));
@@ -569,26 +571,30 @@ TEST_F(PrintStreamTest, APauseHoldsTheJobAtALabelsEndUntilResume)
 
 // A printer that stops reading for longer than the time-out: our side gives up on it, and what
 // the count says is all it gets once it reads on, a cut label never. A cancel during the pause is
-// a cancel, with the printer told to drop what it holds. The panel and the history give the same
-// figure in the same words.
+// a cancel, with the printer told to drop what it holds, also when that is only part of the first
+// label. The panel and the history give the same figure in the same words.
 TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheCount)
 {
     struct Case {
         const char* name;
         bool cancel;
         int32_t timeoutSeconds;
+        int32_t side;  // of the labels' pictures
+        qsizetype pauseAfter;
+        int receiveBuffer;
     };
     const Case cases[] = {
-        {"timed out", false, 1},
-        {"cancelled during the pause", true, 3},
+        {"timed out", false, 1, 64, 256 * 1024, 4096},
+        {"cancelled during the pause", true, 3, 64, 256 * 1024, 4096},
+        {"cancelled inside the first label", true, 3, 1024, 200, 1024},
     };
     WriteRows();
-    renderer->SetSide(64);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Printing::PrintHistory::Clear();
-        LoopbackPrinter printer({.receiveBuffer = 4096,
-                                 .pauseAfter = 256 * 1024,
+        renderer->SetSide(c.side);
+        LoopbackPrinter printer({.receiveBuffer = c.receiveBuffer,
+                                 .pauseAfter = c.pauseAfter,
                                  .pauseFor = std::chrono::milliseconds(5000),
                                  .concurrent = true});
         auto page = OpenMarked(LoopbackProfile("Bodega", printer.Port(), "zpl", c.timeoutSeconds));
@@ -605,10 +611,13 @@ TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheC
         EXPECT_TRUE(printer.Pausing()) << "the job ended while the printer still took nothing";
 
         const std::vector<LoopbackPrinter::Received> all = Connections(printer, std::chrono::seconds(20));
-        const LoopbackPrinter::Received* job = JobOf(all);
-        ASSERT_NE(job, nullptr);
+        // The job's connection is the longest, whole labels or not.
+        const auto job = std::max_element(all.begin(), all.end(),
+                                          [](const auto& a, const auto& b) { return a.bytes.size() < b.bytes.size(); });
+        ASSERT_NE(job, all.end());
+        ASSERT_GT(job->bytes.size(), 100);
         const int arrived = static_cast<int>(job->bytes.count("^XZ"));
-        EXPECT_GT(arrived, 0);
+        EXPECT_EQ(arrived > 0, c.pauseAfter > 100000) << "cut inside the first label: " << arrived;
         const auto history = History();
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].Outcome, c.cancel ? PrintOutcome::Cancelled : PrintOutcome::Failed);
