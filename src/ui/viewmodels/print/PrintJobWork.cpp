@@ -51,8 +51,9 @@ std::shared_ptr<JobPlan> PlanOf(const Core::IPrinterLanguage* language, const Co
 
 namespace {
 
-// What one write hands on: one label, or several small ones, so that a pause or a cancel lands
-// a few kilobytes past where it came and a job of small labels still goes in writes of a size.
+// What one write hands on: one label, or several small ones, so that a pause holds the job at most
+// a few kilobytes past the label it came in (a cancel ends the write at that label's end) and a
+// job of small labels still goes in writes of a size.
 constexpr qsizetype SliceBytes = 4096;
 
 void AwaitRelease(const SendControl& control, const Core::CancellationToken& token)
