@@ -117,6 +117,13 @@ public:
         options_.answer = answer;
     }
     int Connections() const { return connections_; }
+    // The bytes taken so far by the connection whose first byte came last, also once it has
+    // ended; none of a printer that discards.
+    QByteArray Reading() const
+    {
+        std::lock_guard lock(mutex_);
+        return reading_;
+    }
     // Whether a connection is in its pause (Options::pauseAfter) now.
     bool Pausing() const { return pausing_; }
     // The bytes a printer that never reads holds in its system's buffers, taken in and unread.
@@ -203,6 +210,7 @@ private:
         QByteArray job;
         std::chrono::steady_clock::time_point firstByte{};
         qsizetype received = 0;
+        uint64_t place = 0;  // this connection's among those read
         bool paused = false;
         char buffer[65536];
         for (;;) {
@@ -227,8 +235,16 @@ private:
                 }
                 break;
             }
+            if (!options_.discard) {
+                job.append(buffer, n);
+                std::lock_guard lock(mutex_);
+                if (received == 0) {
+                    reading_.clear();
+                    place = ++readings_;
+                }
+                if (place == readings_) reading_.append(buffer, n);
+            }
             if (received == 0) firstByte = std::chrono::steady_clock::now();
-            if (!options_.discard) job.append(buffer, n);
             received += n;
             if (options_.pauseAfter > 0 && !paused && received >= options_.pauseAfter) {
                 paused = true;
@@ -278,6 +294,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Received> jobs_;
+    QByteArray reading_;  // of the connection whose first byte came last
+    uint64_t readings_ = 0;
     std::vector<std::thread> readers_;  // only the accepting thread adds to them
     std::thread thread_;
 };

@@ -232,18 +232,6 @@ QCoro::Task<> PrintingViewModel::PrintAsync()
     if (!dialogs_.HostAttached()) co_return;
     FinishPrint();
     links_.Backstage.ShowPrintPage();
-    if (keptPage_ && liveJobOfThisLabel_) {
-        // Back to the page that still drives its job: the job shows there again.
-        PrintViewModel* page = keptPage_;
-        keptPage_ = nullptr;
-        if (SentJob* job = page->Send().Job()) disconnect(job, &SentJob::StageChanged, page, nullptr);
-        page->setParent(nullptr);
-        printPage_.reset(page);
-        HookPageRequests(*page);
-        Notify(&PrintingViewModel::PrintPageChanged);
-        NotifyLiveJob();
-        co_return;
-    }
     if (!storedFormats_) storedFormats_ = std::make_unique<Services::StoredFormats>(settings_, links_.SettingsPath);
     PrintPageServices pageParts;
     pageParts.Compile = links_.Compile;
@@ -388,44 +376,8 @@ void PrintingViewModel::FinishPrint()
     SentJob* job = leaving->Send().Job();
     // A job whose end was seen on the page goes with it; one still running stays in sight.
     if (job && job == liveJob_ && job->HasEnded()) ForgetJob(job);
-    if (job && job == liveJob_ && !job->HasEnded()) {
-        switch (job->Stage()) {
-        case JobStage::Checking:
-        case JobStage::Reserving:
-        case JobStage::Preparing:
-            KeepUntilHandedOver(leaving, job);
-            NotifyLiveJob();
-            return;
-        case JobStage::Sending:
-        case JobStage::Stopping:
-        case JobStage::Watching:
-        case JobStage::Ended:
-            break;
-        }
-    }
     leaving->deleteLater();
     NotifyLiveJob();
-}
-
-void PrintingViewModel::KeepUntilHandedOver(PrintViewModel* page, SentJob* job)
-{
-    keptPage_ = page;
-    connect(job, &SentJob::StageChanged, page, [this, page, job] {
-        switch (job->Stage()) {
-        case JobStage::Checking:
-        case JobStage::Reserving:
-        case JobStage::Preparing:
-            return;
-        case JobStage::Sending:
-        case JobStage::Stopping:
-        case JobStage::Watching:
-        case JobStage::Ended:
-            break;
-        }
-        disconnect(job, &SentJob::StageChanged, page, nullptr);
-        if (keptPage_ == page) keptPage_ = nullptr;
-        page->deleteLater();
-    });
 }
 
 }  // namespace TarelBarcode::UI::ViewModels

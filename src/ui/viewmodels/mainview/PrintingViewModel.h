@@ -127,8 +127,6 @@ private:
     // A job whose end was seen goes.
     void ForgetJob(SentJob* job);
     void NotifyLiveJob();
-    // A left page still drives its job's check, reservation or preparation; it goes once the job has its order.
-    void KeepUntilHandedOver(PrintViewModel* page, SentJob* job);
     QCoro::Task<> ManagePrintersFromPageAsync();
     void ShowObjectsNamed(const QString& name);
 
@@ -145,7 +143,6 @@ private:
     int pageVisits_ = 0;
     QPointer<SentJob> liveJob_;  // the last job started, a child of this part
     bool liveJobOfThisLabel_ = false;  // no other label was opened since it started
-    QPointer<PrintViewModel> keptPage_;  // a left page whose job still needs it, a child of this part
 
     AsyncCommand* managePrintersCommand_ = nullptr;
     AsyncCommand* printCommand_ = nullptr;

@@ -49,6 +49,50 @@ std::shared_ptr<JobPlan> PlanOf(const Core::IPrinterLanguage* language, const Co
     return plan;
 }
 
+namespace {
+
+// What one write hands on: one label, or several small ones, so that a pause holds the job at most
+// a few kilobytes past the label it came in (a cancel ends the write at that label's end) and a
+// job of small labels still goes in writes of a size.
+constexpr qsizetype SliceBytes = 4096;
+
+void AwaitRelease(const SendControl& control, const Core::CancellationToken& token)
+{
+    while (control.Held && !token.IsCancellationRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    token.ThrowIfCancellationRequested();
+}
+
+}  // namespace
+
+void HandPart(const QByteArray& bytes, int64_t labels, const std::vector<Core::LabelEnd>& ends, SendControl& control,
+              SentLabels& sent, const PartSink& sink)
+{
+    const Core::CancellationToken token = control.Cancel.Token();
+    AwaitRelease(control, token);
+    // Marked before the bytes go: a part that breaks off on its way counts what left of it.
+    sent.Add(bytes.size(), labels, ends);
+    std::vector<qsizetype> at;
+    at.reserve(ends.size() + 1);
+    for (const Core::LabelEnd& end : ends)
+        if (end.End > (at.empty() ? 0 : at.back()) && end.End <= bytes.size()) at.push_back(end.End);
+    // A part goes whole where nothing marks its labels.
+    if (at.empty() || at.back() < bytes.size()) at.push_back(bytes.size());
+    qsizetype from = 0;
+    size_t first = 0;
+    std::vector<qsizetype> slice;
+    while (first < at.size()) {
+        size_t last = first;
+        while (last + 1 < at.size() && at[last + 1] - from <= SliceBytes) ++last;
+        slice.clear();
+        for (size_t i = first; i <= last; ++i) slice.push_back(at[i] - from);
+        const qsizetype to = at[last];
+        sink(from == 0 && to == bytes.size() ? bytes : bytes.mid(from, to - from), slice);
+        from = to;
+        first = last + 1;
+        if (first < at.size()) AwaitRelease(control, token);
+    }
+}
+
 JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
                    const std::function<void(const QByteArray&)>& sink)
 {
@@ -70,17 +114,7 @@ JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent, 
         Data::DataService::FillRecords(plan.Binding, plan.Table, part, plan.Quantity, into);
     };
     const auto hand = [&](const QByteArray& bytes, int64_t labels, const std::vector<Core::LabelEnd>& ends) {
-        while (control.Held && !token.IsCancellationRequested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        token.ThrowIfCancellationRequested();
-        // Marked before the bytes go: a part that breaks off on its way counts what left of it.
-        sent.Add(bytes.size(), labels, ends);
-        std::vector<qsizetype> labelEnds;
-        labelEnds.reserve(ends.size());
-        for (const Core::LabelEnd& end : ends) labelEnds.push_back(end.End);
-        // A part goes whole where nothing marks its labels.
-        if (labelEnds.empty() || labelEnds.back() < bytes.size()) labelEnds.push_back(bytes.size());
-        sink(bytes, labelEnds);
+        HandPart(bytes, labels, ends, control, sent, sink);
         out.Written += labels;
         out.Bytes += bytes.size();
         out.Formats += Core::PrinterTalk::FormatsIn(plan.Language, bytes);

@@ -149,8 +149,13 @@ private:
 // Takes one part's bytes with where its labels end in them.
 using PartSink = std::function<void(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds)>;
 
-// Reads, compiles and hands on the job part by part; off the UI thread. The control's hold keeps
-// the next part back; its cancel ends the job between parts. Sent learns where the labels end.
+// Hands one part on in writes that end where its labels do, Sent told first where they end. The
+// control's hold keeps what follows the label being written back until it is let go; its cancel
+// ends the part there. Off the UI thread.
+void HandPart(const QByteArray& bytes, int64_t labels, const std::vector<Core::LabelEnd>& ends, SendControl& control,
+              SentLabels& sent, const PartSink& sink);
+
+// Reads, compiles and hands on the job part by part, each as HandPart does; off the UI thread.
 JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent, const PartSink& sink);
 JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,
                    const std::function<void(const QByteArray&)>& sink);

@@ -55,8 +55,9 @@ public:
     // The job of the page's settings for a profile, without and with the reserved global starts.
     virtual Core::PrintJob BaseJob(const Printing::PrinterProfile& profile) const = 0;
     virtual Core::PrintJob CurrentJob(const Printing::PrinterProfile& profile) const = 0;
-    // What Print sends or saves, as the last rebuild chose it.
+    // What Print sends or saves, as the last rebuild chose it, and where its labels end in it.
     virtual const QByteArray& SendBytes() const = 0;
+    virtual const std::vector<Core::LabelEnd>& SendEnds() const = 0;
     virtual const std::optional<Core::CompileResult>& LastResult() const = 0;
     virtual bool StoreFirst() const = 0;
     virtual QString StoredPath() const = 0;

@@ -150,6 +150,26 @@ JobLine PrintSendViewModel::LineNow() const
 SentJob* PrintSendViewModel::StartJob(const PrinterProfile& printer, int32_t requested)
 {
     auto* job = new SentJob(printer, requested, LineNow(), this);
+    // The page tells the job's steps while it is there.
+    connect(job, &SentJob::StageChanged, this, [this, job] {
+        const Texts& texts = Texts::Current();
+        switch (job->Stage()) {
+        case JobStage::Checking:
+            SetStatus(texts[QStringLiteral("PrinterStatusChecking")], false);
+            return;
+        case JobStage::Reserving:
+            SetStatus(texts[QStringLiteral("PrintGlobalReserving")], false);
+            return;
+        case JobStage::Preparing:
+            SetStatus(texts[QString::fromLatin1(SendingKey)], false);
+            return;
+        case JobStage::Sending:
+        case JobStage::Stopping:
+        case JobStage::Watching:
+        case JobStage::Ended:
+            return;
+        }
+    });
     // The labels of the job that used their numbers, while this page is there to pass them on.
     connect(job, &SentJob::Printed, this, [this](const Core::PrintJob& printed) { emit JobPrinted(printed); });
     ShowJob(job);
@@ -167,7 +187,7 @@ QCoro::Task<> PrintSendViewModel::PrintAsync()
     const PrinterProfile printer = checked->Printer;
     const Texts& texts = Texts::Current();
     if (settings_.PrintToFile()) {
-        const bool reserved = co_await ReserveAsync(*checked, nullptr);
+        const bool reserved = co_await ReserveAsync(*checked);
         if (!alive || !reserved) co_return;
         Core::PrintJob job = checked->Waited ? jobSource_.CurrentJob(printer) : std::move(checked->Job);
         co_await SaveToFileAsync(printer, std::move(job));
@@ -176,38 +196,64 @@ QCoro::Task<> PrintSendViewModel::PrintAsync()
         co_return;
     }
 
-    // From here the job is in sight and can be cancelled: on the page, and wherever its owner shows it.
-    QPointer<SentJob> job = StartJob(printer, Core::SaturatedCount(checked->Labels));
-    bool go = co_await CheckPrinterAsync(*checked, job);
-    if (alive && go && job && !job->HasEnded()) go = co_await ReserveAsync(*checked, job);
-    if (!alive) co_return;
-    if (!job || job->HasEnded()) {
-        // Cancelled while it was checked or its numbers reserved: nothing went.
-        reservedStarts_.reset();
-        SetStatus(texts[QStringLiteral("PrintLiveCancelledHeader")], true);
-        co_return;
-    }
-    if (!go) {
-        job->Drop();
-        co_return;
-    }
-    job->EnterStage(JobStage::Preparing);
-    // After a wait the job is made again, with the reserved starts and the clock of now.
-    Core::PrintJob made = checked->Waited ? jobSource_.CurrentJob(printer) : std::move(checked->Job);
-    const int64_t requested = Core::JobCompiler::PrintedLabels(document_, made);
-    std::optional<JobOrder> order = OrderOf(printer, std::move(made));
+    // What the job needs from here on is copied now: the page may go while it is checked.
+    const int64_t requested = Core::JobCompiler::PrintedLabels(document_, checked->Job);
+    std::optional<JobOrder> order = OrderOf(printer, std::move(checked->Job));
     if (!order) {
-        reservedStarts_.reset();
-        job->Drop();
         SetStatus(texts[QStringLiteral("PrintNothing")], true);
         co_return;
     }
+    JobPress press;
+    press.Order = std::move(*order);
+    press.AskPrinter = checked->AskPrinter;
+    if (!Core::GlobalCounters::Of(document_).empty()) {
+        if (!reserveGlobals_) {
+            SetStatus(texts[QStringLiteral("PrintGlobalNoStore")], true);
+            co_return;
+        }
+        press.Reserve = reserveGlobals_;
+        press.Document = document_;
+        press.Compile = compile_;
+    }
+    press.Changed = [page = QPointer<PrintSendViewModel>(this), fingerprint = checked->Fingerprint] {
+        return ChangedSince(page, fingerprint);
+    };
+    const bool askPrinter = checked->AskPrinter;
+    const CheckedJob confirmed = std::move(*checked);
+
+    // From here the job is in sight and can be cancelled: on the page, and wherever its owner shows it.
+    QPointer<SentJob> job = StartJob(printer, Core::SaturatedCount(confirmed.Labels));
     const Core::CounterStarts before = CounterStartsNow();
-    SetStatus(texts[QString::fromLatin1(SendingKey)], false);
-    const JobSent sent = co_await job->SendAsync(std::move(*order));
+    if (!askPrinter && !press.Reserve) SetStatus(texts[QString::fromLatin1(SendingKey)], false);
+    const JobSent sent = co_await job->RunAsync(std::move(press));
     if (!alive) co_return;
-    reservedStarts_.reset();
+    if (sent.Changed) {
+        StopChanged();
+        co_return;
+    }
+    if (sent.NotReady) {
+        notReadyAcknowledged_ = true;
+        errorsConfirmed_ = confirmed.ErrorsWere || confirmed.Errors > 0;
+        largeConfirmed_ = confirmed.LargeWas || confirmed.Labels >= LargePrint;
+        SetStatus(texts.Format(QStringLiteral("PrintPrinterNotReady"), PrinterStatusText::Describe(*sent.NotReady)),
+                  true);
+        co_return;
+    }
+    if (sent.Unreserved) {
+        if (sent.Unreserved->isEmpty())
+            SetStatusText(QString());
+        else
+            SetStatus(*sent.Unreserved, true);
+        co_return;
+    }
     Sent(printer, sent, before, requested);
+}
+
+QCoro::Task<bool> PrintSendViewModel::ChangedSince(QPointer<PrintSendViewModel> page, QString fingerprint)
+{
+    if (!page) co_return false;
+    const bool changed = co_await page->JobChangedAsync(fingerprint);
+    co_return page&& changed;
 }
 
 std::optional<JobOrder> PrintSendViewModel::OrderOf(const PrinterProfile& printer, Core::PrintJob job)
@@ -228,8 +274,7 @@ std::optional<JobOrder> PrintSendViewModel::OrderOf(const PrinterProfile& printe
     } else {
         order.Bytes = jobSource_.SendBytes();
         if (order.Bytes.isEmpty()) return std::nullopt;
-        // The records' ends lie in the compiled data, which a stored format's code is not.
-        if (compiled && !order.StoredFormat) order.Ends = compiled->LabelEnds;
+        order.Ends = jobSource_.SendEnds();
     }
     order.Job = std::move(job);
     return order;
@@ -322,49 +367,13 @@ QCoro::Task<std::optional<PrintSendViewModel::CheckedJob>> PrintSendViewModel::C
     co_return job;
 }
 
-QCoro::Task<bool> PrintSendViewModel::CheckPrinterAsync(CheckedJob& checked, QPointer<SentJob> job)
-{
-    if (!checked.AskPrinter) co_return true;
-    const Texts& texts = Texts::Current();
-    const PrinterProfile printer = checked.Printer;
-    checked.Waited = true;
-    job->EnterStage(JobStage::Checking);
-    SetStatus(texts[QStringLiteral("PrinterStatusChecking")], false);
-    QPointer<PrintSendViewModel> alive(this);
-    const auto timeout =
-        std::chrono::milliseconds(printer.Connection == Printing::ConnectionKind::Network ? 3000 : 4000);
-    std::optional<Printing::PrinterStatus> answer;
-    try {
-        Printing::PrinterStatus status = co_await Printing::StatusQuery::QueryAsync(printer, timeout);
-        answer = std::move(status);
-    } catch (const Printing::PrintException&) {
-        // A printer that can't tell its state is taken as ready.
-    }
-    if (!alive || !job || job->HasEnded()) co_return false;
-    const bool changed = co_await JobChangedAsync(checked.Fingerprint);
-    if (!alive || !job || job->HasEnded()) co_return false;
-    if (changed) {
-        StopChanged();
-        co_return false;
-    }
-    if (answer && !answer->Problems.empty()) {
-        notReadyAcknowledged_ = true;
-        errorsConfirmed_ = checked.ErrorsWere || checked.Errors > 0;
-        largeConfirmed_ = checked.LargeWas || checked.Labels >= LargePrint;
-        SetStatus(texts.Format(QStringLiteral("PrintPrinterNotReady"), PrinterStatusText::Describe(*answer)), true);
-        co_return false;
-    }
-    co_return true;
-}
-
-QCoro::Task<bool> PrintSendViewModel::ReserveAsync(CheckedJob& checked, QPointer<SentJob> job)
+QCoro::Task<bool> PrintSendViewModel::ReserveAsync(CheckedJob& checked)
 {
     if (Core::GlobalCounters::Of(document_).empty()) co_return true;
     checked.Waited = true;
     QPointer<PrintSendViewModel> alive(this);
-    const bool reserved = co_await ReserveGlobalStartsAsync(checked.Printer, job);
+    const bool reserved = co_await ReserveGlobalStartsAsync(checked.Printer);
     if (!alive || !reserved) co_return false;
-    if (job && job->HasEnded()) co_return false;
     const bool changed = co_await JobChangedAsync(checked.Fingerprint);
     if (!alive) co_return false;
     if (changed) {
@@ -464,19 +473,14 @@ void PrintSendViewModel::FollowCounterStarts(const Core::PrintJob& job, const Co
     }
 }
 
-QCoro::Task<bool> PrintSendViewModel::ReserveGlobalStartsAsync(PrinterProfile printer, QPointer<SentJob> job)
+QCoro::Task<bool> PrintSendViewModel::ReserveGlobalStartsAsync(PrinterProfile printer)
 {
     const Texts& texts = Texts::Current();
     if (!reserveGlobals_) {
         SetStatus(texts[QStringLiteral("PrintGlobalNoStore")], true);
         co_return false;
     }
-    // A job's stage keeps the page busy; a file's reservation is the page's own.
-    const bool own = !job;
-    if (job)
-        job->EnterStage(JobStage::Reserving);
-    else
-        SetPageBusy(true);
+    SetPageBusy(true);
     SetStatus(texts[QStringLiteral("PrintGlobalReserving")], false);
     QPointer<PrintSendViewModel> alive(this);
     std::optional<Core::CounterStarts> starts;
@@ -493,7 +497,7 @@ QCoro::Task<bool> PrintSendViewModel::ReserveGlobalStartsAsync(PrinterProfile pr
         failure = QString::fromUtf8(e.what());
     }
     if (!alive) co_return false;
-    if (own) SetPageBusy(false);
+    SetPageBusy(false);
     if (cancelled) {
         SetStatusText(QString());
         co_return false;

@@ -25,12 +25,12 @@
 
 namespace TarelBarcode::UI::ViewModels {
 
-// The print page's way out: the checks before a job goes, the reservation of global counters,
-// the save to a file, and the start of a sent job. From the press that starts it, a job is its
-// own object (SentJob), announced by JobStarted so that the window can own it; the page drives
-// its check, reservation and preparation, then hands it copies of all it needs, and the job
-// sends, watches and records on its own. Every send takes the same steps: check, reserve,
-// prepare, send, watch.
+// The print page's way out: the checks before a job goes, the save to a file, and the start of
+// a sent job. From the press that starts it, a job is its own object (SentJob), announced by
+// JobStarted so that the window can own it; the page hands it copies of all it needs at the
+// press, and the job checks the printer, reserves its numbers, sends, watches and records on its
+// own, the page only telling it whether its job changed meanwhile while the page is there.
+// Every send takes the same steps: check, reserve, prepare, send, watch.
 class PrintSendViewModel : public ObservableObject {
     Q_OBJECT
 public:
@@ -109,10 +109,9 @@ private:
     // The steps of a print.
     // Prompts, records, bytes, errors and size; none when the job may not go.
     QCoro::Task<std::optional<CheckedJob>> CheckAsync();
-    // The printer's state, asked when it can tell it; false when the job may not go.
-    QCoro::Task<bool> CheckPrinterAsync(CheckedJob& checked, QPointer<SentJob> job);
-    // The global counters' starts, when the label has any; false when the job may not go.
-    QCoro::Task<bool> ReserveAsync(CheckedJob& checked, QPointer<SentJob> job);
+    // The global counters' starts of a job saved to a file, when the label has any; false when
+    // the job may not go. A sent job reserves its own.
+    QCoro::Task<bool> ReserveAsync(CheckedJob& checked);
     // A new job for the press, announced; the one before is let go when the page owns it.
     SentJob* StartJob(const Printing::PrinterProfile& printer, int32_t requested);
     // What the job goes with, copied from the page; none when there is nothing to send.
@@ -137,7 +136,9 @@ private:
     // After the host advanced remembered counters: their prompts follow, so the next job can't repeat numbers.
     Core::CounterStarts CounterStartsNow() const;
     void FollowCounterStarts(const Core::PrintJob& job, const Core::CounterStarts& before);
-    QCoro::Task<bool> ReserveGlobalStartsAsync(Printing::PrinterProfile printer, QPointer<SentJob> job);
+    QCoro::Task<bool> ReserveGlobalStartsAsync(Printing::PrinterProfile printer);
+    // Whether the page's job differs from the one pressed; false once the page went.
+    static QCoro::Task<bool> ChangedSince(QPointer<PrintSendViewModel> page, QString fingerprint);
     // The history's line of a job started now.
     JobLine LineNow() const;
 

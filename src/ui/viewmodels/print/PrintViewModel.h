@@ -93,6 +93,7 @@ public:
     QString WarningSummary() const;
     // What Print sends or saves, as the last rebuild chose it.
     const QByteArray& SendBytes() const override { return toSend_.Bytes; }
+    const std::vector<Core::LabelEnd>& SendEnds() const override { return toSend_.Ends; }
     const std::optional<Core::CompileResult>& LastResult() const override { return lastResult_; }
     bool StoreFirst() const override { return storeFirst_; }
     // Of a large job the page shows only what its first records or labels give; the bytes are made when printed.

@@ -2,6 +2,7 @@
 
 #include "app/localization/Texts.h"
 #include "app/services/StoredFormats.h"
+#include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/PrinterTalk.h"
 #include "core/model/Cancellation.h"
@@ -11,6 +12,7 @@
 #include "printing/PrinterThreadPool.h"
 #include "printing/PrinterTransports.h"
 #include "ui/viewmodels/common/Command.h"
+#include "ui/viewmodels/mainview/GlobalReservationError.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -21,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -36,23 +37,17 @@ struct WorkDone {
     bool Cleared = false;  // the printer was told to drop what it holds
 };
 
-// One part's way onto the link, as a stream hands its parts: held while paused, not begun once
-// cancelled, and ended on a label when cancelled while it goes.
+// A job in one go takes the link as a stream's part does: held at a label's end while paused,
+// not begun once cancelled, and ended on a label when cancelled while it goes.
 PrintWork::JobOutcome SendWhole(const Core::IPrinterLanguage* language, const JobOrder& order, int64_t labels,
                                 SendControl& control, PrintWork::SentLabels& sent, Printing::IPrinterStream& stream)
 {
     PrintWork::JobOutcome out;
-    const Core::CancellationToken token = control.Cancel.Token();
     try {
-        while (control.Held && !token.IsCancellationRequested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        token.ThrowIfCancellationRequested();
-        sent.Add(order.Bytes.size(), labels, order.Ends);
-        std::vector<qsizetype> ends;
-        ends.reserve(order.Ends.size() + 1);
-        for (const Core::LabelEnd& end : order.Ends) ends.push_back(end.End);
-        if (ends.empty() || ends.back() < order.Bytes.size()) ends.push_back(order.Bytes.size());
-        stream.Write(order.Bytes, ends);
+        PrintWork::HandPart(order.Bytes, labels, order.Ends, control, sent,
+                            [&stream](const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) {
+                                stream.Write(bytes, labelEnds);
+                            });
         out.Written = labels;
         out.Bytes = order.Bytes.size();
     } catch (const Core::OperationCanceledException&) {
@@ -111,10 +106,11 @@ std::shared_ptr<WorkDone> RunJob(Printing::PrinterProfile printer, std::shared_p
     sent->Follow(nullptr);
     out.Written = sent->Count();
     done->Aborted = stream->Aborted();
+    const bool reached = stream->Delivered() > 0;
     stream.reset();
-    // A printer that takes a cancel command drops what it holds of the job; the command goes
-    // once the job's link is over, so nothing of the job comes after it.
-    if (out.Cancelled && out.Written > 0 && Printing::StatusQuery::CanQuery(printer)) {
+    // A printer that takes a cancel command drops what it holds of the job, whole labels or not;
+    // the command goes once the job's link is over, so nothing of the job comes after it.
+    if (out.Cancelled && reached && Printing::StatusQuery::CanQuery(printer)) {
         try {
             Printing::PrintMonitor::SendCommand(printer, Core::HostCommand::Cancel);
             done->Cleared = true;
@@ -143,7 +139,7 @@ SentJob::SentJob(Printing::PrinterProfile printer, int32_t requested, JobLine li
 SentJob::~SentJob()
 {
     control_->Cancel.Cancel();
-    if (stage_ == JobStage::Watching && !recorded_) RecordProgress(true);
+    if (stage_ == JobStage::Watching) RecordProgress(true);
 }
 
 bool SentJob::IsBusy() const
@@ -221,6 +217,94 @@ void SentJob::CancelRequested()
     }
 }
 
+QCoro::Task<JobSent> SentJob::RunAsync(JobPress press)
+{
+    QPointer<SentJob> self(this);
+    JobSent held;
+    held.Cancelled = true;
+    if (press.AskPrinter && !HasEnded()) {
+        EnterStage(JobStage::Checking);
+        const auto timeout =
+            std::chrono::milliseconds(printer_.Connection == Printing::ConnectionKind::Network ? 3000 : 4000);
+        std::optional<Printing::PrinterStatus> answer;
+        try {
+            Printing::PrinterStatus status = co_await Printing::StatusQuery::QueryAsync(printer_, timeout);
+            answer = std::move(status);
+        } catch (const Printing::PrintException&) {
+            // A printer that can't tell its state is taken as ready.
+        }
+        if (!self || HasEnded()) co_return held;
+        const bool changed = press.Changed && co_await press.Changed();
+        if (!self || HasEnded()) co_return held;
+        held.Cancelled = false;
+        if (changed) {
+            held.Changed = true;
+            Drop();
+            co_return held;
+        }
+        if (answer && !answer->Problems.empty()) {
+            held.NotReady = std::move(answer);
+            Drop();
+            co_return held;
+        }
+        held.Cancelled = true;
+    }
+    if (press.Reserve && !HasEnded()) {
+        EnterStage(JobStage::Reserving);
+        std::optional<Core::CounterStarts> starts;
+        QString failure;
+        try {
+            Core::CounterStarts answer = co_await press.Reserve(press.Order.Job);
+            starts = std::move(answer);
+        } catch (const GlobalReservationError& e) {
+            failure = e.Text();
+        } catch (const Core::OperationCanceledException&) {
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!self || HasEnded()) co_return held;
+        held.Cancelled = false;
+        if (!starts) {
+            held.Unreserved = failure;
+            Drop();
+            co_return held;
+        }
+        // The reserved numbers are dropped when the job changed: a gap in the series, never a duplicate.
+        const bool changed = press.Changed && co_await press.Changed();
+        if (!self || HasEnded()) {
+            held.Cancelled = true;
+            co_return held;
+        }
+        if (changed || !Restart(press, *starts)) {
+            held.Changed = true;
+            Drop();
+            co_return held;
+        }
+    }
+    if (HasEnded()) co_return held;
+    EnterStage(JobStage::Preparing);
+    co_return co_await SendAsync(std::move(press.Order));
+}
+
+bool SentJob::Restart(JobPress& press, const Core::CounterStarts& starts) const
+{
+    JobOrder& order = press.Order;
+    order.Job = Core::GlobalCounters::WithStarts(order.Job, starts);
+    if (order.Plan) {
+        order.Plan->Job = Core::GlobalCounters::WithStarts(order.Plan->Job, starts);
+        return true;
+    }
+    const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(printer_.LanguageId);
+    if (!language) return false;
+    const Core::CompileResult result = Core::JobCompiler::Compile(*language, press.Document, order.Job, press.Compile);
+    const Core::StorageCode code = Core::PrinterTalk::CodeToSend(
+        *language, result, order.StoreFirst ? Core::StorageForm::StoreAndPrint : Core::StorageForm::Recall);
+    order.Bytes = code.Bytes;
+    order.Ends = code.Ends;
+    order.StoredFormat = result.StoredFormat;
+    return !order.Bytes.isEmpty();
+}
+
 QCoro::Task<JobSent> SentJob::SendAsync(JobOrder order)
 {
     const Texts& texts = Texts::Current();
@@ -296,7 +380,7 @@ QCoro::Task<> SentJob::WatchAsync(int32_t formats)
     SetStage(JobStage::Watching);
     QPointer<SentJob> self(this);
     co_await progress_->WatchAsync(printer_, formats);
-    if (!self || recorded_) co_return;
+    if (!self || HasEnded()) co_return;
     RecordProgress(false);
     SetStage(JobStage::Ended);
 }
@@ -321,8 +405,8 @@ void SentJob::RecordProgress(bool interrupted)
 
 void SentJob::Record(std::optional<int32_t> printed, Printing::PrintOutcome outcome, const QString& notes)
 {
-    if (recorded_) return;
-    recorded_ = true;
+    // Written once, on the way to its end.
+    if (HasEnded()) return;
     Printing::PrintHistoryEntry entry;
     entry.When = line_.When;
     entry.User = line_.User;

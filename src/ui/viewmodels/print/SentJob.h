@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/languages/CompileOptions.h"
 #include "core/languages/CompileResult.h"
+#include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
 #include "core/model/PrintWarning.h"
+#include "core/values/GlobalCounters.h"
 #include "printing/PrintHistory.h"
 #include "printing/PrinterProfile.h"
+#include "printing/PrinterStatus.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/print/PrintJobWork.h"
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
@@ -15,6 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,7 +31,7 @@ class StoredFormats;
 namespace TarelBarcode::UI::ViewModels {
 
 // Where a sent job stands, from the press that starts it until it has ended. Only Checking to
-// Stopping keep its page busy.
+// Stopping keep a page that shows it busy.
 enum class JobStage {
     Checking,  // the printer is asked for its state
     Reserving,  // the global counters' starts are reserved
@@ -52,9 +57,29 @@ struct JobOrder {
     Services::StoredFormats* StoredFormats = nullptr;  // must outlive the job
 };
 
+// What a job takes at the press, so that nothing of the page is needed from there on: its order
+// as the page made it, and what the steps before its bytes go use.
+struct JobPress {
+    JobOrder Order;
+    bool AskPrinter = false;  // the printer's state is asked first
+    // Reserves the starts of the job's global counters; none when the label has none. The job's
+    // code is then made again with them, from the document as it was pressed.
+    std::function<QCoro::Task<Core::CounterStarts>(Core::PrintJob job)> Reserve;
+    Core::LabelDocument Document;
+    Core::CompileOptions Compile;
+    // Asked after each wait: whether the page's job is no longer the one pressed. Once the page
+    // went there is nothing to change it.
+    std::function<QCoro::Task<bool>()> Changed;
+};
+
 // How the sending of a job ended, for the page that made it.
 struct JobSent {
     bool Cancelled = false;
+    // Held before it went: the printer not ready, the page's job changed, or no numbers reserved
+    // (the reservation's failure; empty when it was cancelled).
+    std::optional<Printing::PrinterStatus> NotReady;
+    bool Changed = false;
+    std::optional<QString> Unreserved;
     std::optional<QString> Failure;  // the reason the job could not go on; with Stopped, the part's
     bool Stopped = false;  // a later part had errors: it and what follows were not sent
     std::vector<Core::PrintWarning> Warnings;  // of that part
@@ -73,9 +98,9 @@ struct JobLine {
 
 // A job from the press that starts it until it has ended: its control (cancel and hold), its
 // live progress, its stage and its history line, which it writes once. The page that made it
-// drives the steps that need the page (check, reserve, prepare) and then hands it an order with
-// copies of all it needs; from there the job sends, watches and records on its own, so whoever
-// owns it (the window's printing part) may let the page go.
+// hands it, at the press, copies of all it needs; from there the job checks the printer,
+// reserves its numbers, sends, watches and records on its own, so whoever owns it (the window's
+// printing part) may let the page go at any time.
 class SentJob : public ObservableObject {
     Q_OBJECT
 public:
@@ -98,6 +123,9 @@ public:
     // The job never went (the printer not ready, the job changed, no numbers): its panel closes
     // and no line is written.
     void Drop();
+    // Asks the printer, reserves the numbers and sends, as pressed; a good send is then followed
+    // by the job itself.
+    QCoro::Task<JobSent> RunAsync(JobPress press);
     // Sends the order; a good send is then followed by the job itself.
     QCoro::Task<JobSent> SendAsync(JobOrder order);
 
@@ -108,6 +136,8 @@ signals:
 
 private:
     void SetStage(JobStage stage);
+    // The order made again with the reserved starts; false when its language is gone.
+    bool Restart(JobPress& press, const Core::CounterStarts& starts) const;
     void CancelRequested();
     QCoro::Task<> WatchAsync(int32_t formats);
     void RecordProgress(bool interrupted);
@@ -119,7 +149,6 @@ private:
     JobStage stage_ = JobStage::Checking;
     std::shared_ptr<SendControl> control_;
     PrintProgressViewModel* progress_;
-    bool recorded_ = false;
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

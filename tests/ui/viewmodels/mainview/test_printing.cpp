@@ -5,12 +5,14 @@
 #include "core/model/TlabSerializer.h"
 #include "printing/PrintHistory.h"
 #include "support/LoopbackPrinter.h"
+#include "support/ZplHostStatus.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/print/SentJob.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <functional>
@@ -243,6 +245,19 @@ protected:
         Printing::PrintHistory::Clear();
     }
 
+    // Runs the event loop until the condition holds or the time is up.
+    template <class F>
+    static bool SpinUntil(F condition, std::chrono::milliseconds limit)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > limit.count()) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
     // A stored printer on the loopback port, made the active one.
     void UsePrinter(int port)
     {
@@ -387,6 +402,147 @@ TEST_F(PrintPageHostTest, AWarningNamingAnObjectSelectsItOnTheDesign)
     EXPECT_FALSE(backstage.showsPrintPage);
     ASSERT_FALSE(selectRequests.empty());
     EXPECT_EQ(selectRequests.back(), Core::ObjectRefs{outside});
+}
+
+// The serial numbers of the whole labels a printer got, in the order they came: those of the
+// formats that ended, in ZPL "^XZ", in a line language the "PRINT" line. Rest is what follows
+// the last format's end.
+struct Arrived {
+    std::vector<int64_t> Serials;
+    QByteArray Rest;
+};
+Arrived WholeLabels(const QByteArray& job, const QString& language)
+{
+    qsizetype end = 0;
+    if (language == "zpl") {
+        const qsizetype last = job.lastIndexOf("^XZ");
+        end = last < 0 ? 0 : last + 3;
+    } else {
+        // The last "PRINT" line that ended: a reset may cut the one after it.
+        for (qsizetype last = job.lastIndexOf("\nPRINT "); last >= 0 && end == 0;
+             last = last > 0 ? job.lastIndexOf("\nPRINT ", last - 1) : -1)
+            end = job.indexOf('\n', last + 1) + 1;
+    }
+    Arrived arrived;
+    arrived.Rest = job.mid(end);
+    static const QRegularExpression serial(QStringLiteral("S(\\d{7})S"));
+    for (auto it = serial.globalMatch(QString::fromLatin1(job.left(end))); it.hasNext();)
+        arrived.Serials.push_back(it.next().captured(1).toLongLong());
+    return arrived;
+}
+
+// However a job of a remembered counter fills its pages (one label each, rows of a roll, sheets),
+// a cancel ends it after a whole label and a printer that resets cuts it at one: the panel, the
+// history and the counter's next start all count the labels the printer got whole, each label
+// of it once and in order, and a printer that takes a cancel command gets it once the job ended.
+TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
+{
+    struct Kind {
+        const char* name;
+        int32_t columns, rows;
+        bool sheet;
+    };
+    const Kind kinds[] = {
+        {"one label a page", 1, 1, false},
+        {"a roll of two across", 2, 1, false},
+        {"a sheet of three by four", 3, 4, true},
+    };
+    Core::CounterVariable* serial = AddSerial();
+    serial->Source = Core::CounterSource::AlwaysComputer;
+    serial->InitialValue = 1;
+    // Marked so that each label's number is found in the printer's bytes.
+    serial->FixedLength = 7;
+    serial->Output.Prefix = serial->Output.Suffix = QStringLiteral("S");
+    const Texts& texts = Texts::Current();
+    constexpr int Labels = 9000;
+    for (const char* language : {"zpl", "tspl"}) {
+        for (const Kind& kind : kinds) {
+            for (const bool cancel : {true, false}) {
+                SCOPED_TRACE(std::string(language) + ", " + kind.name + (cancel ? ", cancelled" : ", reset"));
+                Printing::PrintHistory::Clear();
+                Core::LabelSetup& setup = label.Document().Setup;
+                setup.Width = 30000;
+                setup.Height = 15000;
+                setup.Grid.Columns = kind.columns;
+                setup.Grid.Rows = kind.rows;
+                setup.Media = kind.sheet ? Core::MediaKind::Sheet : Core::MediaKind::Roll;
+                setup.PaperWidth = kind.sheet ? 100000 : 0;
+                setup.PaperHeight = kind.sheet ? 70000 : 0;
+                label.Commit();
+                LoopbackPrinter::Options options;
+                options.answer = language == QStringLiteral("zpl") ? HostStatus() : QByteArray();
+                options.receiveBuffer = 4096;
+                options.concurrent = true;
+                if (cancel)
+                    options.readRate = 128 * 1024;
+                else
+                    options.dropAfter = 200 * 1024;
+                LoopbackPrinter printer(options);
+                printing.PrinterStore().Replace({LoopbackProfile("Bodega", printer.Port(), language, 5)});
+                printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
+                const int64_t start = serial->InitialValue;
+
+                Wait(printing.PrintAsync());
+                UI::ViewModels::PrintViewModel* page = printing.PrintPage();
+                ASSERT_NE(page, nullptr);
+                page->Settings().SetQuantity(Core::Decimal(Labels));
+                Wait(page->Send().PrintCommand()->ExecuteAsync());
+                ASSERT_EQ(page->Send().Status(), texts.Format("PrintConfirmLarge", Labels));
+                QCoro::Task<> print = page->Send().PrintCommand()->ExecuteAsync();
+                UI::ViewModels::PrintProgressViewModel* progress = page->Send().Progress();
+                ASSERT_NE(progress, nullptr);
+                if (cancel) {
+                    ASSERT_TRUE(SpinUntil(
+                        [&] {
+                            return printer.Reading().count(language == QStringLiteral("zpl") ? "^XZ" : "PRINT ") > 20;
+                        },
+                        std::chrono::seconds(20)));
+                    Wait(progress->CancelAsync());
+                }
+                ASSERT_TRUE(SpinUntil([&] { return print.isReady(); }, std::chrono::seconds(30)));
+                Wait(std::move(print));
+
+                // Every connection the printer had: the job's, and what came for a while after it.
+                std::vector<LoopbackPrinter::Received> all;
+                const auto isJob = [](const LoopbackPrinter::Received& one) { return one.bytes.contains("S0"); };
+                while (std::optional<LoopbackPrinter::Received> next = printer.NextReceived(
+                           std::any_of(all.begin(), all.end(), isJob) ? std::chrono::milliseconds(2000)
+                                                                      : std::chrono::milliseconds(20000)))
+                    all.push_back(std::move(*next));
+                const auto job = std::find_if(all.begin(), all.end(), isJob);
+                ASSERT_NE(job, all.end());
+                const Arrived arrived = WholeLabels(job->bytes, language);
+                const auto whole = static_cast<int32_t>(arrived.Serials.size());
+                EXPECT_GT(whole, 0);
+                EXPECT_LT(whole, Labels) << "the job ended before its end";
+                for (int32_t i = 0; i < whole; ++i)
+                    if (arrived.Serials[static_cast<size_t>(i)] != start + i) {
+                        ADD_FAILURE() << "label " << i << " printed " << arrived.Serials[static_cast<size_t>(i)];
+                        break;
+                    }
+                if (cancel) {
+                    EXPECT_EQ(arrived.Rest.trimmed(), QByteArray()) << "the job ends inside a label";
+                } else {
+                    EXPECT_TRUE(arrived.Rest.endsWith("<dropped>"));
+                }
+                EXPECT_EQ(progress->Phase(),
+                          cancel ? UI::ViewModels::PrintPhase::Cancelled : UI::ViewModels::PrintPhase::Failed);
+                EXPECT_EQ(progress->Printed(), whole);
+                const auto history = Printing::PrintHistory::Load();
+                ASSERT_EQ(history.size(), 1u);
+                EXPECT_EQ(history[0].Printed, whole);
+                if (!cancel) {
+                    EXPECT_EQ(progress->CountNote(), texts.Format("PrintSentAtMost", whole));
+                }
+                const bool cleared =
+                    std::any_of(job, all.end(), [](const auto& one) { return one.bytes == "~JA\r\n"; });
+                EXPECT_EQ(cleared, cancel && language == QStringLiteral("zpl"))
+                    << "the printer is told to drop what it holds";
+                EXPECT_EQ(serial->InitialValue, start + whole) << "the next job starts after the labels that printed";
+                backstage.CloseBackstage();
+            }
+        }
+    }
 }
 
 // A label bound to a CSV file of many records, saved and opened again, so it starts clean.
@@ -620,6 +776,46 @@ TEST_F(DataBoundPrintTest, AJobLeftWhileThePrinterIsCheckedStaysInSightAndItsCan
     EXPECT_EQ(history[0].Printed, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(printing.LiveJob(), job) << "its end stays in sight until it is closed";
+}
+
+// A page left while its job is checked goes at once: the job took all it needs at the press, and
+// goes on to print every label of it.
+TEST_F(DataBoundPrintTest, APageLeftWhileItsJobIsCheckedGoesAtOnceAndTheJobStillPrintsWhole)
+{
+    LoopbackPrinter silent;
+    printing.PrinterStore().Replace({LoopbackProfile("Bodega", silent.Port(), "zpl")});
+    printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
+    QPointer<UI::ViewModels::PrintViewModel> page = OpenPage();
+    ASSERT_TRUE(page);
+    page->Records().SelectRecordsCommand()->Execute(true);
+    Wait(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
+    UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
+    QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
+    ASSERT_TRUE(job);
+    ASSERT_EQ(job->Stage(), UI::ViewModels::JobStage::Checking);
+
+    backstage.CloseBackstage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull()) << "the left page was kept while its job was checked";
+    ASSERT_EQ(printing.LiveJob(), job);
+
+    std::optional<QByteArray> sent;
+    for (QElapsedTimer waited; !waited.isValid() || waited.elapsed() < 20000;) {
+        if (!waited.isValid()) waited.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (std::optional<QByteArray> next = silent.NextJob(std::chrono::milliseconds(0));
+            next && next->contains("^XZ")) {
+            sent = std::move(next);
+            break;
+        }
+    }
+    ASSERT_TRUE(sent.has_value()) << "the job never reached the printer";
+    EXPECT_EQ(sent->count("^XZ"), 3000);
+    EXPECT_TRUE(sent->contains("C2999"));
+    ASSERT_TRUE(job);
+    EXPECT_NE(job->Progress().Phase(), UI::ViewModels::PrintPhase::Failed);
 }
 
 // A job wholly sent and followed on a printer that answers for its labels goes on being followed

@@ -22,6 +22,11 @@ public:
     }
     Core::PrintJob CurrentJob(const Printing::PrinterProfile& profile) const override { return BaseJob(profile); }
     const QByteArray& SendBytes() const override { return bytes; }
+    const std::vector<Core::LabelEnd>& SendEnds() const override
+    {
+        static const std::vector<Core::LabelEnd> none;
+        return result ? result->LabelEnds : none;
+    }
     const std::optional<Core::CompileResult>& LastResult() const override { return result; }
     bool StoreFirst() const override { return false; }
     QString StoredPath() const override { return QStringLiteral("E:CAJA.ZPL"); }

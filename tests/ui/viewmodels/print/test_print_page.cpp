@@ -349,6 +349,45 @@ TEST_F(PrintPageTest, LeavingWhileTheJobPrintsKeepsFollowingItAndRecordsItOnceWh
     EXPECT_EQ(history[0].Requested, 100);
 }
 
+// A counter job too large for the page to hold goes part by part, and a cancel ends it after a
+// whole label: the panel, the history and the labels that used their numbers count exactly those.
+TEST_F(PrintPageTest, AQuantityJobMadePartByPartIsCountedByTheWholeLabelsThePrinterGot)
+{
+    auto counter = std::make_unique<Core::CounterVariable>();
+    counter->Name = "Serie";
+    counter->RememberLastValue = true;
+    counter->Source = Core::CounterSource::AlwaysComputer;
+    document.Variables.emplace_back(std::move(counter));
+    static_cast<Core::TextObject*>(document.Objects.front().get())->Source = Core::ValueSource::Variable("Serie");
+    compile.MemoryBudget = 256 * 1024;  // the page holds a few labels' code only
+    LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 128 * 1024});
+    auto page = Open({Printer("Bodega", printer.Port())});
+    constexpr int Labels = 20000;
+    page->Settings().SetQuantity(Decimal(Labels));
+    ASSERT_TRUE(page->CodeIsPartial());
+    Wait(page->Send().PrintCommand()->ExecuteAsync());
+    ASSERT_EQ(page->Send().Status(), F("PrintConfirmLarge", Labels));
+    QCoro::Task<> print = page->Send().PrintCommand()->ExecuteAsync();
+    UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
+    ASSERT_TRUE(SpinUntil([&] { return printer.Reading().count("PRINT ") > 20; }, std::chrono::seconds(20)));
+    Wait(progress.CancelAsync());
+    ASSERT_TRUE(SpinUntil([&] { return print.isReady(); }, std::chrono::seconds(30)));
+    Wait(std::move(print));
+
+    const std::optional<QByteArray> job = printer.NextJob();
+    ASSERT_TRUE(job.has_value());
+    const auto arrived = static_cast<int32_t>(job->count("PRINT "));
+    EXPECT_LT(arrived, Labels);
+    EXPECT_TRUE(job->endsWith("PRINT 1\r\n")) << "the job ends inside a label: " << job->right(60).toStdString();
+    EXPECT_EQ(progress.Phase(), UI::ViewModels::PrintPhase::Cancelled);
+    EXPECT_EQ(progress.Printed(), arrived);
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Printed, arrived);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].Quantity(), arrived) << "the next job's numbers follow the labels that printed";
+}
+
 TEST_F(PrintPageTest, AnInvalidPromptStopsThePrintAndItsValueReachesTheJob)
 {
     auto lot = std::make_unique<Core::KeyboardInputVariable>();

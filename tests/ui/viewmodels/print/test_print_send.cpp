@@ -1,4 +1,5 @@
-#include "LabelJobSource.h"
+#include "PrintPageFixture.h"
+#include "ui/viewmodels/print/SendPartFixture.h"
 
 #include "app/services/PrintErrors.h"
 #include "printing/PrintException.h"
@@ -182,16 +183,17 @@ TEST_F(SendPartTest, ASerialPortsTimeOutNamesThePortNotTheNetwork)
     }
 }
 
-TEST_F(LabelSendTest, ErrorsALargeJobAndAPrinterProblemAreConfirmedOneAfterTheOther)
+TEST_F(PrintPageTest, ErrorsALargeJobAndAPrinterProblemAreConfirmedOneAfterTheOther)
 {
     AddText(300000, 5000, QStringLiteral("fuera1"), QStringLiteral("A"));
     AddText(300000, 9000, QStringLiteral("fuera2"), QStringLiteral("B"));
     LoopbackPrinter::Options options;
     options.answer = HostStatus(true);
     LoopbackPrinter printer(options);
-    choices.quantity = 150;
-    auto send = MakeLabelSend(Printer("Bodega", printer.Port(), "zpl"));
-    ASSERT_EQ(source.ErrorCount(), 2);
+    auto page = Open({Printer("Bodega", printer.Port(), "zpl")});
+    page->Settings().SetQuantity(Core::Decimal(150));
+    UI::ViewModels::PrintSendViewModel& send = page->Send();
+    ASSERT_EQ(page->ErrorCount(), 2);
 
     const QString expected[] = {
         F("PrintConfirmErrors", 2),
@@ -199,19 +201,19 @@ TEST_F(LabelSendTest, ErrorsALargeJobAndAPrinterProblemAreConfirmedOneAfterTheOt
         F("PrintPrinterNotReady", T("PrinterProblemPaperOut")),
     };
     for (const QString& stop : expected) {
-        Wait(send->PrintCommand()->ExecuteAsync());
-        EXPECT_EQ(send->Status(), stop);
-        EXPECT_TRUE(send->StatusIsError());
+        Wait(send.PrintCommand()->ExecuteAsync());
+        EXPECT_EQ(send.Status(), stop);
+        EXPECT_TRUE(send.StatusIsError());
     }
     EXPECT_TRUE(printed.empty());
     EXPECT_EQ(printer.NextJob(), QByteArray("~HS\r\n")) << "the third press asked the printer";
-    const QByteArray bytes = source.SendBytes();
-    Wait(send->PrintCommand()->ExecuteAsync());
+    const QByteArray bytes = page->SendBytes();
+    Wait(send.PrintCommand()->ExecuteAsync());
     EXPECT_EQ(printer.NextJob(), bytes) << "the fourth sends without asking again";
     EXPECT_EQ(printed.size(), 1u);
 }
 
-TEST_F(LabelSendTest, ASerialZplPrinterThatNeverAnswersTheStatusQueryIsPrintedTo)
+TEST_F(PrintPageTest, ASerialZplPrinterThatNeverAnswersTheStatusQueryIsPrintedTo)
 {
     SocatPair pty;
     ASSERT_TRUE(pty.Ready()) << pty.WhyNot();
@@ -221,9 +223,10 @@ TEST_F(LabelSendTest, ASerialZplPrinterThatNeverAnswersTheStatusQueryIsPrintedTo
     serial.Connection = Printing::ConnectionKind::Serial;
     serial.SerialPort = QString::fromStdString(pty.A());
     serial.TimeoutSeconds = 2;
-    auto send = MakeLabelSend(serial);
-    const QByteArray bytes = source.SendBytes();
-    send->PrintCommand()->Execute();
+    auto page = Open({serial});
+    UI::ViewModels::PrintSendViewModel& send = page->Send();
+    const QByteArray bytes = page->SendBytes();
+    send.PrintCommand()->Execute();
     // The printer reads but never answers: the query ends as a time-out, taken as ready.
     // The wait is generous because a loaded machine may take a while past the query's time-out.
     QByteArray received;
@@ -237,23 +240,24 @@ TEST_F(LabelSendTest, ASerialZplPrinterThatNeverAnswersTheStatusQueryIsPrintedTo
         std::chrono::seconds(40));
     // The monitor's first query may follow the job in the same read.
     EXPECT_TRUE(received.startsWith("~HS\r\n" + bytes)) << received.toStdString();
-    EXPECT_TRUE(SpinUntil([&] { return !send->IsBusy(); }));
-    EXPECT_EQ(send->Status(), F("PrintSent", 1, "Serie"));
+    EXPECT_TRUE(SpinUntil([&] { return !send.IsBusy(); }));
+    EXPECT_EQ(send.Status(), F("PrintSent", 1, "Serie"));
     close(printerEnd);
 }
 
 // Store format with nothing to store, as on a printer whose language keeps no formats, says so.
-TEST_F(LabelSendTest, StoringAFormatThePrintersLanguageCannotKeepSaysSoAndLeavesThePageFree)
+TEST_F(PrintPageTest, StoringAFormatThePrintersLanguageCannotKeepSaysSoAndLeavesThePageFree)
 {
     document.Storage.Enabled = true;
     LoopbackPrinter printer;
-    auto send = MakeLabelSend(Printer("Bodega", printer.Port()));
-    ASSERT_TRUE(source.LastResult().has_value());
-    ASSERT_FALSE(source.LastResult()->StoredFormat.has_value());
-    Wait(send->StoreFormatCommand()->ExecuteAsync());
-    EXPECT_EQ(send->Status(), T("PrintStorageNoFormat"));
-    EXPECT_TRUE(send->StatusIsError());
-    EXPECT_FALSE(send->IsBusy());
+    auto page = Open({Printer("Bodega", printer.Port())});
+    UI::ViewModels::PrintSendViewModel& send = page->Send();
+    ASSERT_TRUE(page->LastResult().has_value());
+    ASSERT_FALSE(page->LastResult()->StoredFormat.has_value());
+    Wait(send.StoreFormatCommand()->ExecuteAsync());
+    EXPECT_EQ(send.Status(), T("PrintStorageNoFormat"));
+    EXPECT_TRUE(send.StatusIsError());
+    EXPECT_FALSE(send.IsBusy());
     EXPECT_EQ(printer.Connections(), 0);
 }
 

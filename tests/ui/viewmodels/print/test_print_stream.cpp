@@ -1,4 +1,4 @@
-#include "LabelJobSource.h"
+#include "PrintPageFixture.h"
 #include "StreamLabel.h"
 
 #include "core/languages/JobCompiler.h"
@@ -31,29 +31,30 @@ using UI::ViewModels::PrintPhase;
 
 namespace {
 
-// The send part over the label of 3,000 records, its job compiled from the label: the records
-// are read from the file and marked, as the page reads and marks them.
-class PrintStreamTest : public LabelSendTest {
+// The print page over the label of 3,000 records read from a file, every record marked, its job
+// built and sent as the page builds and sends it.
+class PrintStreamTest : public PrintPageTest {
 protected:
+    using PageSend = UI::ViewModels::PrintSendViewModel;
     static constexpr int Rows = StreamLabel::Rows;
 
     void SetUp() override
     {
-        LabelSendTest::SetUp();
+        PrintPageTest::SetUp();
         csv = dir.filePath("lotes.csv");
         StreamLabel::Bind(document, csv);
     }
 
     void WriteRows(int emptyCodeAt = -1, int rows = Rows) { StreamLabel::WriteRows(csv, emptyCodeAt, rows); }
 
-    // The send to the printer with every row of the file read and marked.
-    std::unique_ptr<PageSend> OpenMarked(const Printing::PrinterProfile& printer)
+    // The page on the printer with every row of the file read and marked.
+    std::unique_ptr<Page> OpenMarked(const Printing::PrinterProfile& printer)
     {
-        records.table =
-            Data::DataService::Load(Data::DataService::Request(document, Core::PrintJob(), std::nullopt, 100000), {});
-        records.MarkAll();
-        source.compile.Renderer = renderer;
-        return MakeLabelSend(printer);
+        compile.Renderer = renderer;
+        auto page = Open({printer}, &access);
+        EXPECT_TRUE(SpinUntil([&] { return !page->Records().IsLoadingRecords(); }));
+        page->Records().SelectRecords(true);
+        return page;
     }
 
     // Confirms the large print, then starts the real one without waiting for it.
@@ -67,6 +68,7 @@ protected:
     static int Labels(const QByteArray& job) { return StreamLabel::Labels(job); }
 
     QString csv;
+    Data::DataAccess access{nullptr, {}};
     std::shared_ptr<WatchingRenderer> renderer = std::make_shared<WatchingRenderer>();
 };
 
@@ -74,8 +76,9 @@ TEST_F(PrintStreamTest, TheRecordsAreCompiledOffTheUiThreadAndEveryOneReachesThe
 {
     WriteRows();
     LoopbackPrinter printer;
-    auto send = OpenMarked(Printer("Bodega", printer.Port()));
-    Wait(StartPrint(*send));
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    PageSend& send = page->Send();
+    Wait(StartPrint(send));
     const std::optional<QByteArray> job = printer.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(Labels(*job), Rows);
@@ -84,7 +87,7 @@ TEST_F(PrintStreamTest, TheRecordsAreCompiledOffTheUiThreadAndEveryOneReachesThe
     ASSERT_TRUE(drawn.contains("R2999"));
     EXPECT_NE(drawn.at("R2999"), QThread::currentThread());
     EXPECT_NE(drawn.at("R0"), QThread::currentThread()) << "the job itself is compiled on the worker";
-    EXPECT_EQ(send->Status(), F("PrintSent", Rows, "Bodega"));
+    EXPECT_EQ(send.Status(), F("PrintSent", Rows, "Bodega"));
     ASSERT_EQ(History().size(), 1u);
     EXPECT_EQ(History()[0].Outcome, PrintOutcome::Sent);
 }
@@ -108,14 +111,15 @@ TEST_F(PrintStreamTest, SetsAndRollsAcrossGoOutPartByPartWithTheirCounts)
         Printing::PrintHistory::Clear();
         document.Setup.Grid.Columns = c.columns;
         LoopbackPrinter printer;
-        auto send = OpenMarked(Printer("Bodega", printer.Port()));
-        choices.sets = c.sets;
-        Wait(send->PrintCommand()->ExecuteAsync());
-        ASSERT_EQ(send->Status(), F("PrintConfirmLarge", c.labels));
+        auto page = OpenMarked(Printer("Bodega", printer.Port()));
+        PageSend& send = page->Send();
+        page->Settings().SetSets(Core::Decimal(c.sets));
+        Wait(send.PrintCommand()->ExecuteAsync());
+        ASSERT_EQ(send.Status(), F("PrintConfirmLarge", c.labels));
 
         renderer->HoldAt(QStringLiteral("R%1").arg(Core::JobStream::DefaultSlice + 10));
-        QCoro::Task<> print = send->PrintCommand()->ExecuteAsync();
-        UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+        QCoro::Task<> print = send.PrintCommand()->ExecuteAsync();
+        UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
         // The count follows the bytes that left: the first part has wholly gone once it shows all its labels.
         const bool firstPartCounted = SpinUntil([&] { return progress.Printed() == Core::JobStream::DefaultSlice; },
                                                 std::chrono::milliseconds(10000));
@@ -128,12 +132,12 @@ TEST_F(PrintStreamTest, SetsAndRollsAcrossGoOutPartByPartWithTheirCounts)
         const std::optional<QByteArray> job = printer.NextJob();
         ASSERT_TRUE(job.has_value());
         EXPECT_EQ(Labels(*job), c.printed);
-        EXPECT_EQ(send->Status(), F("PrintSent", c.labels, "Bodega"));
+        EXPECT_EQ(send.Status(), F("PrintSent", c.labels, "Bodega"));
         const auto history = History();
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].Outcome, PrintOutcome::Sent);
         EXPECT_EQ(history[0].Requested, c.labels);
-        choices.sets = 1;
+        page->Settings().SetSets(Core::Decimal(1));
     }
 }
 
@@ -141,9 +145,10 @@ TEST_F(PrintStreamTest, APausedJobHoldsItsNextPartAndCancellingItThenSendsNothin
 {
     WriteRows();
     LoopbackPrinter printer;
-    auto send = OpenMarked(Printer("Bodega", printer.Port()));
-    QCoro::Task<> print = StartPrint(*send);
-    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    PageSend& send = page->Send();
+    QCoro::Task<> print = StartPrint(send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
     ASSERT_EQ(progress.Phase(), PrintPhase::Sending);
     EXPECT_TRUE(progress.CancelCommand()->CanExecute()) << "a job being prepared can be cancelled";
     ASSERT_TRUE(progress.PauseCommand()->CanExecute());
@@ -153,30 +158,31 @@ TEST_F(PrintStreamTest, APausedJobHoldsItsNextPartAndCancellingItThenSendsNothin
 
     SpinUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(printer.Connections(), 0) << "nothing goes out while paused";
-    EXPECT_TRUE(send->IsBusy());
+    EXPECT_TRUE(send.IsBusy());
 
     Wait(progress.CancelAsync());
     Wait(std::move(print));
     EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
     EXPECT_EQ(progress.Printed(), 0);
-    EXPECT_EQ(send->Status(), T("PrintLiveCancelledHeader"));
-    EXPECT_FALSE(send->IsBusy());
+    EXPECT_EQ(send.Status(), T("PrintLiveCancelledHeader"));
+    EXPECT_FALSE(send.IsBusy());
     EXPECT_EQ(printer.Connections(), 0);
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
     EXPECT_EQ(history[0].Printed, 0);
     EXPECT_EQ(history[0].Requested, Rows);
-    EXPECT_EQ(records.MarkedCount(), Rows) << "a cancelled job keeps its marks";
+    EXPECT_EQ(page->Records().MarkedCount(), Rows) << "a cancelled job keeps its marks";
 }
 
 TEST_F(PrintStreamTest, APausedJobGoesOnWhenResumed)
 {
     WriteRows();
     LoopbackPrinter printer;
-    auto send = OpenMarked(Printer("Bodega", printer.Port()));
-    QCoro::Task<> print = StartPrint(*send);
-    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    PageSend& send = page->Send();
+    QCoro::Task<> print = StartPrint(send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
     Wait(progress.PauseAsync());
     SpinUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(printer.Connections(), 0);
@@ -192,22 +198,23 @@ TEST_F(PrintStreamTest, AnErrorInALaterPartStopsThereAndWhatWentIsCountedAsSent)
 {
     WriteRows(2500);
     LoopbackPrinter printer;
-    auto send = OpenMarked(Printer("Bodega", printer.Port()));
-    EXPECT_EQ(source.ErrorCount(), 0) << "the first records print";
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    PageSend& send = page->Send();
+    EXPECT_EQ(page->ErrorCount(), 0) << "the first records print";
     std::vector<Core::PrintJob> printed;
-    QObject::connect(send.get(), &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+    QObject::connect(&send, &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
 
-    Wait(StartPrint(*send));
+    Wait(StartPrint(send));
     const std::optional<QByteArray> job = printer.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(Labels(*job), Core::JobStream::DefaultSlice) << "the first part went whole";
     // Counters that remember their value go on after the labels that went, not from where they were.
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), Core::JobStream::DefaultSlice);
-    EXPECT_EQ(send->Status(), F("PrintStoppedPart", Core::JobStream::DefaultSlice, Rows));
-    EXPECT_TRUE(send->StatusIsError());
-    EXPECT_GT(source.ErrorCount(), 0) << "the list shows why the rest stayed back";
-    EXPECT_EQ(send->Progress()->Phase(), PrintPhase::Failed);
+    EXPECT_EQ(send.Status(), F("PrintStoppedPart", Core::JobStream::DefaultSlice, Rows));
+    EXPECT_TRUE(send.StatusIsError());
+    EXPECT_GT(page->ErrorCount(), 0) << "the list shows why the rest stayed back";
+    EXPECT_EQ(send.Progress()->Phase(), PrintPhase::Failed);
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
@@ -219,21 +226,22 @@ TEST_F(PrintStreamTest, SavingAJobThatStopsAtALaterPartWritesNothingAndSaysWhy)
 {
     WriteRows(2500);
     LoopbackPrinter printer;
-    auto send = OpenMarked(Printer("Bodega", printer.Port()));
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    PageSend& send = page->Send();
     const QString path = dir.filePath("lotes.tspl");
-    send->SetPickSaveFile([path](QString, QString) -> QCoro::Task<UI::Services::StorageFile> {
+    send.SetPickSaveFile([path](QString, QString) -> QCoro::Task<UI::Services::StorageFile> {
         co_return UI::Services::LocalStorageFile::Of(path);
     });
     std::vector<Core::PrintJob> printed;
-    QObject::connect(send.get(), &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-    choices.toFile = true;
-    EXPECT_EQ(source.ErrorCount(), 0) << "the first records print";
+    QObject::connect(&send, &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+    page->Settings().SetPrintToFile(true);
+    EXPECT_EQ(page->ErrorCount(), 0) << "the first records print";
 
-    Wait(StartPrint(*send));
-    EXPECT_EQ(send->Status(), F("PrintFileStoppedPart", 2501)) << "the record that stopped it is named";
-    EXPECT_TRUE(send->StatusIsError());
-    EXPECT_GT(source.ErrorCount(), 0) << "the list shows why";
-    EXPECT_FALSE(send->IsBusy());
+    Wait(StartPrint(send));
+    EXPECT_EQ(send.Status(), F("PrintFileStoppedPart", 2501)) << "the record that stopped it is named";
+    EXPECT_TRUE(send.StatusIsError());
+    EXPECT_GT(page->ErrorCount(), 0) << "the list shows why";
+    EXPECT_FALSE(send.IsBusy());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(printed.empty());
     EXPECT_EQ(printer.Connections(), 0);
@@ -268,8 +276,9 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         qsizetype firstPart = 0;
         {
             LoopbackPrinter printer;
-            auto send = OpenMarked(Printer("Bodega", printer.Port()));
-            Wait(StartPrint(*send, c.rows));
+            auto page = OpenMarked(Printer("Bodega", printer.Port()));
+            PageSend& send = page->Send();
+            Wait(StartPrint(send, c.rows));
             const std::optional<QByteArray> job = printer.NextJob();
             ASSERT_TRUE(job.has_value());
             whole = *job;
@@ -283,11 +292,12 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         // Long enough for the senders' buffers to fill with bytes that will never arrive.
         options.holdBeforeDrop = std::chrono::milliseconds(500);
         LoopbackPrinter printer(options);
-        auto send = OpenMarked(Printer("Bodega", printer.Port()));
+        auto page = OpenMarked(Printer("Bodega", printer.Port()));
+        PageSend& send = page->Send();
         std::vector<Core::PrintJob> printed;
-        QObject::connect(send.get(), &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-        QCoro::Task<> print = StartPrint(*send, c.rows);
-        UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+        QObject::connect(&send, &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+        QCoro::Task<> print = StartPrint(send, c.rows);
+        UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
         int32_t shown = 0;
         ASSERT_TRUE(SpinUntil(
             [&] {
@@ -297,8 +307,8 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
             std::chrono::seconds(60)));
         Wait(std::move(print));
 
-        EXPECT_TRUE(send->StatusIsError());
-        EXPECT_TRUE(send->Status().startsWith(T("PrintErrorConnectionLost"))) << send->Status().toStdString();
+        EXPECT_TRUE(send.StatusIsError());
+        EXPECT_TRUE(send.Status().startsWith(T("PrintErrorConnectionLost"))) << send.Status().toStdString();
         EXPECT_EQ(progress.Phase(), PrintPhase::Failed);
         const std::optional<QByteArray> received = printer.NextJob();
         ASSERT_TRUE(received.has_value());
@@ -317,7 +327,7 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         // The labels that went used their numbers.
         ASSERT_EQ(printed.size(), 1u);
         EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), arrived);
-        EXPECT_EQ(records.MarkedCount(), c.rows);
+        EXPECT_EQ(page->Records().MarkedCount(), c.rows);
     }
 }
 
@@ -330,11 +340,12 @@ TEST_F(PrintStreamTest, AFailedJobsPanelGivesTheLabelsThePrinterGotNotItsLastLiv
     LoopbackPrinter::Options options;
     options.dropAfter = 64 * 1024;
     LoopbackPrinter printer(options);
-    auto send = OpenMarked(Printer("Bodega", printer.Port()));
-    QCoro::Task<> print = StartPrint(*send, rows);
-    ASSERT_NE(send->Job(), nullptr);
-    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
-    ASSERT_TRUE(SpinUntil([&] { return send->Job()->Stage() == UI::ViewModels::JobStage::Sending; }));
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    PageSend& send = page->Send();
+    QCoro::Task<> print = StartPrint(send, rows);
+    ASSERT_NE(send.Job(), nullptr);
+    UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
+    ASSERT_TRUE(SpinUntil([&] { return send.Job()->Stage() == UI::ViewModels::JobStage::Sending; }));
     const std::optional<QByteArray> received = printer.NextJob();
     ASSERT_TRUE(received.has_value());
     ASSERT_TRUE(received->endsWith("<dropped>"));
@@ -396,11 +407,12 @@ TEST_F(PrintStreamTest, AJobCancelledAfterItsFirstPartCountsTheLabelsThatWent)
     auto holding = std::make_shared<HoldingRenderer>();
     renderer = holding;
     LoopbackPrinter printer;
-    auto send = OpenMarked(Printer("Bodega", printer.Port()));
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    PageSend& send = page->Send();
     std::vector<Core::PrintJob> printed;
-    QObject::connect(send.get(), &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-    QCoro::Task<> print = StartPrint(*send);
-    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+    QObject::connect(&send, &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+    QCoro::Task<> print = StartPrint(send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
     const bool firstPartWent =
         SpinUntil([&] { return holding->Reached() && progress.Printed() == Core::JobStream::DefaultSlice; });
     QCoro::Task<> cancel = progress.CancelAsync();
@@ -431,11 +443,12 @@ TEST_F(PrintStreamTest, ACancelWhileAPartGoesEndsAfterAWholeLabelAndCountsWhatTh
     WriteRows();
     renderer->SetSide(64);
     LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 256 * 1024});
-    auto send = OpenMarked(Printer("Bodega", printer.Port()));
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    PageSend& send = page->Send();
     std::vector<Core::PrintJob> printed;
-    QObject::connect(send.get(), &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-    QCoro::Task<> print = StartPrint(*send);
-    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+    QObject::connect(&send, &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+    QCoro::Task<> print = StartPrint(send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
     ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 10; }));
     Wait(progress.CancelAsync());
     Wait(std::move(print));
@@ -466,9 +479,10 @@ TEST_F(PrintStreamTest, ACancelledJobToAPrinterThatTakesACancelCommandSendsIt)
     WriteRows();
     renderer->SetSide(64);
     LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 256 * 1024});
-    auto send = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
-    QCoro::Task<> print = StartPrint(*send);
-    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+    auto page = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
+    PageSend& send = page->Send();
+    QCoro::Task<> print = StartPrint(send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
     ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 10; }, std::chrono::seconds(20)));
     Wait(progress.CancelAsync());
     Wait(std::move(print));
@@ -498,7 +512,9 @@ std::vector<LoopbackPrinter::Received> Connections(LoopbackPrinter& printer, std
 {
     std::vector<LoopbackPrinter::Received> all;
     for (;;) {
-        const auto wait = JobOf(all) ? std::chrono::milliseconds(1500) : std::chrono::milliseconds(limit);
+        // The job's is more than a host command's few bytes.
+        const bool job = std::any_of(all.begin(), all.end(), [](const auto& one) { return one.bytes.size() > 100; });
+        const auto wait = job ? std::chrono::milliseconds(1500) : std::chrono::milliseconds(limit);
         std::optional<LoopbackPrinter::Received> next = printer.NextReceived(wait);
         if (!next) return all;
         all.push_back(std::move(*next));
@@ -513,9 +529,10 @@ TEST_F(PrintStreamTest, AJobSentInOneGoCanBeCancelledAndEndsAfterAWholeLabel)
     WriteRows(-1, rows);
     renderer->SetSide(96);
     LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = 48 * 1024});
-    auto send = OpenMarked(Printer("Bodega", printer.Port()));
-    QCoro::Task<> print = StartPrint(*send, rows);
-    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    PageSend& send = page->Send();
+    QCoro::Task<> print = StartPrint(send, rows);
+    UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
     EXPECT_TRUE(progress.CancelCommand()->CanExecute()) << "the panel offers Cancel";
     ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 5; }, std::chrono::seconds(20)));
     Wait(progress.CancelAsync());
@@ -529,40 +546,100 @@ TEST_F(PrintStreamTest, AJobSentInOneGoCanBeCancelledAndEndsAfterAWholeLabel)
         << "the job ends inside a label: " << received->right(60).toStdString();
     EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
     EXPECT_EQ(progress.Printed(), arrived);
-    EXPECT_EQ(send->Status(), T("PrintLiveCancelledHeader"));
+    EXPECT_EQ(send.Status(), T("PrintLiveCancelledHeader"));
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
     EXPECT_EQ(history[0].Printed, arrived);
 }
 
+// A pause holds a job at the end of the label being written, whether it goes in one go or part
+// by part: the printer reads what left, which ends on a whole label, gets nothing more until
+// Resume, and then every label.
+TEST_F(PrintStreamTest, APauseHoldsTheJobAtALabelsEndUntilResume)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        int32_t side;
+        int readRate;
+    };
+    const Case cases[] = {
+        {"in one go", 150, 96, 48 * 1024},
+        {"part by part", Core::JobStream::DefaultSlice + 100, 64, 512 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRows(-1, c.rows);
+        renderer->SetSide(c.side);
+        LoopbackPrinter printer({.receiveBuffer = 4096, .readRate = c.readRate});
+        auto page = OpenMarked(Printer("Bodega", printer.Port()));
+        PageSend& send = page->Send();
+        QCoro::Task<> print = StartPrint(send, c.rows);
+        UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
+        ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 5; }, std::chrono::seconds(20)));
+        Wait(progress.PauseAsync());
+        EXPECT_EQ(progress.Header(), T("PrintLivePausedHeader"));
+
+        // What left before the pause drains; then the printer takes nothing for a while.
+        QByteArray held = printer.Reading();
+        const bool settled = SpinUntil(
+            [&] {
+                SpinUntil([] { return false; }, std::chrono::milliseconds(1000));
+                const QByteArray now = printer.Reading();
+                return std::exchange(held, now) == now;
+            },
+            std::chrono::seconds(20));
+        ASSERT_TRUE(settled) << "the printer kept reading while paused";
+        EXPECT_FALSE(print.isReady()) << "the job went on while paused";
+        const int arrived = Labels(held);
+        EXPECT_LT(arrived, std::min(c.rows, Core::JobStream::DefaultSlice)) << "the pause held only between parts";
+        EXPECT_TRUE(held.endsWith("PRINT 1\r\n")) << "held inside a label: " << held.right(60).toStdString();
+        EXPECT_EQ(progress.Printed(), arrived);
+        EXPECT_EQ(progress.Phase(), PrintPhase::Sending);
+
+        Wait(progress.ResumeAsync());
+        ASSERT_TRUE(SpinUntil([&] { return print.isReady(); }, std::chrono::seconds(60)));
+        Wait(std::move(print));
+        const std::optional<QByteArray> job = printer.NextJob();
+        ASSERT_TRUE(job.has_value());
+        EXPECT_EQ(Labels(*job), c.rows);
+        EXPECT_EQ(send.Status(), F("PrintSent", c.rows, "Bodega"));
+    }
+}
+
 // A printer that stops reading for longer than the time-out: our side gives up on it, and what
 // the count says is all it gets once it reads on, a cut label never. A cancel during the pause is
-// a cancel, with the printer told to drop what it holds. The panel and the history give the same
-// figure in the same words.
+// a cancel, with the printer told to drop what it holds, also when that is only part of the first
+// label. The panel and the history give the same figure in the same words.
 TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheCount)
 {
     struct Case {
         const char* name;
         bool cancel;
         int32_t timeoutSeconds;
+        int32_t side;  // of the labels' pictures
+        qsizetype pauseAfter;
+        int receiveBuffer;
     };
     const Case cases[] = {
-        {"timed out", false, 1},
-        {"cancelled during the pause", true, 3},
+        {"timed out", false, 1, 64, 256 * 1024, 4096},
+        {"cancelled during the pause", true, 3, 64, 256 * 1024, 4096},
+        {"cancelled inside the first label", true, 3, 1024, 200, 1024},
     };
     WriteRows();
-    renderer->SetSide(64);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Printing::PrintHistory::Clear();
-        LoopbackPrinter printer({.receiveBuffer = 4096,
-                                 .pauseAfter = 256 * 1024,
+        renderer->SetSide(c.side);
+        LoopbackPrinter printer({.receiveBuffer = c.receiveBuffer,
+                                 .pauseAfter = c.pauseAfter,
                                  .pauseFor = std::chrono::milliseconds(5000),
                                  .concurrent = true});
-        auto send = OpenMarked(LoopbackProfile("Bodega", printer.Port(), "zpl", c.timeoutSeconds));
-        QCoro::Task<> print = StartPrint(*send);
-        UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+        auto page = OpenMarked(LoopbackProfile("Bodega", printer.Port(), "zpl", c.timeoutSeconds));
+        PageSend& send = page->Send();
+        QCoro::Task<> print = StartPrint(send);
+        UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
         if (c.cancel) {
             ASSERT_TRUE(SpinUntil([&] { return printer.Pausing(); }, std::chrono::seconds(20)));
             SpinUntil([] { return false; }, std::chrono::milliseconds(300));
@@ -573,10 +650,13 @@ TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheC
         EXPECT_TRUE(printer.Pausing()) << "the job ended while the printer still took nothing";
 
         const std::vector<LoopbackPrinter::Received> all = Connections(printer, std::chrono::seconds(20));
-        const LoopbackPrinter::Received* job = JobOf(all);
-        ASSERT_NE(job, nullptr);
+        // The job's connection is the longest, whole labels or not.
+        const auto job = std::max_element(all.begin(), all.end(),
+                                          [](const auto& a, const auto& b) { return a.bytes.size() < b.bytes.size(); });
+        ASSERT_NE(job, all.end());
+        ASSERT_GT(job->bytes.size(), 100);
         const int arrived = static_cast<int>(job->bytes.count("^XZ"));
-        EXPECT_GT(arrived, 0);
+        EXPECT_EQ(arrived > 0, c.pauseAfter > 100000) << "cut inside the first label: " << arrived;
         const auto history = History();
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].Outcome, c.cancel ? PrintOutcome::Cancelled : PrintOutcome::Failed);
@@ -603,9 +683,10 @@ TEST_F(PrintStreamTest, ACancelledJobIsStoppingUntilItsLinkEndsAndOnlyThenTellsT
     renderer->SetSide(64);
     LoopbackPrinter printer({.readRate = 20 * 1024, .concurrent = true});
     // Such a printer opens its window every few seconds, which the time-out must allow.
-    auto send = OpenMarked(LoopbackProfile("Bodega", printer.Port(), "zpl", 20));
-    QCoro::Task<> print = StartPrint(*send);
-    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+    auto page = OpenMarked(LoopbackProfile("Bodega", printer.Port(), "zpl", 20));
+    PageSend& send = page->Send();
+    QCoro::Task<> print = StartPrint(send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
     ASSERT_TRUE(SpinUntil([&] { return progress.Printed() > 3; }, std::chrono::seconds(20)));
     Wait(progress.CancelAsync());
     EXPECT_EQ(progress.Header(), T("PrintLiveStopping"));
@@ -647,10 +728,11 @@ TEST_F(PrintStreamTest, APrinterThatStopsTakingBytesCountsAtMostWhatItsSideHolds
         SCOPED_TRACE(c.name);
         Printing::PrintHistory::Clear();
         LoopbackPrinter printer(c.options);
-        auto send = OpenMarked(Printer("Bodega", printer.Port()));
+        auto page = OpenMarked(Printer("Bodega", printer.Port()));
+        PageSend& send = page->Send();
         std::vector<Core::PrintJob> printed;
-        QObject::connect(send.get(), &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
-        Wait(StartPrint(*send));
+        QObject::connect(&send, &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
+        Wait(StartPrint(send));
         const QByteArray held = c.options.neverRead ? printer.HeldUnread() : printer.NextJob().value_or("");
         const int arrived = Labels(held.left(held.lastIndexOf('\n') + 1));
         const auto history = History();
@@ -852,16 +934,17 @@ TEST_F(PrintStreamTest, AQuantityFieldCountsItsCopiesInALargeJob)
         f.write(text);
     }
     LoopbackPrinter printer;
-    auto send = OpenMarked(Printer("Bodega", printer.Port()));
-    Wait(send->PrintCommand()->ExecuteAsync());
-    EXPECT_EQ(send->Status(), F("PrintConfirmLarge", 2 * Rows));
-    Wait(send->PrintCommand()->ExecuteAsync());
+    auto page = OpenMarked(Printer("Bodega", printer.Port()));
+    PageSend& send = page->Send();
+    Wait(send.PrintCommand()->ExecuteAsync());
+    EXPECT_EQ(send.Status(), F("PrintConfirmLarge", 2 * Rows));
+    Wait(send.PrintCommand()->ExecuteAsync());
 
-    EXPECT_EQ(send->Progress()->Total(), 2 * Rows);
+    EXPECT_EQ(send.Progress()->Total(), 2 * Rows);
     const std::optional<QByteArray> job = printer.NextJob();
     ASSERT_TRUE(job.has_value());
     EXPECT_EQ(job->count("PRINT 2\r\n"), Rows) << "each record twice";
-    EXPECT_EQ(send->Status(), F("PrintSent", 2 * Rows, "Bodega"));
+    EXPECT_EQ(send.Status(), F("PrintSent", 2 * Rows, "Bodega"));
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Requested, 2 * Rows);
@@ -876,9 +959,10 @@ TEST_F(PrintStreamTest, TheMonitorCountsTheFormatsOfEveryPart)
     options.answer = QByteArray("\x02") + "030,0,0,1245,500,0,0,0,000,0,0,0" + "\x03\r\n\x02"
         + "000,0,0,0,0,2,4,0,00000000,1,000" + "\x03\r\n\x02" + "1234,0\x03\r\n";
     LoopbackPrinter printer(options);
-    auto send = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
-    QCoro::Task<> print = StartPrint(*send);
-    UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+    auto page = OpenMarked(Printer("Bodega", printer.Port(), "zpl"));
+    PageSend& send = page->Send();
+    QCoro::Task<> print = StartPrint(send);
+    UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
     EXPECT_TRUE(SpinUntil([&] { return progress.Phase() == PrintPhase::Printing && progress.Printed() > 0; }));
     EXPECT_EQ(progress.Printed(), 2500);
     EXPECT_EQ(progress.Total(), Rows);
@@ -916,11 +1000,12 @@ TEST_F(PrintStreamTest, SetsCopiesAndRollsReachThePrinterAsTheWholeJobCompiles)
         document.Setup.Grid.Columns = c.columns;
         LoopbackPrinter printer(ready);
         const Printing::PrinterProfile profile = Printer("Bodega", printer.Port(), "zpl");
-        auto send = OpenMarked(profile);
-        choices.sets = c.sets;
-        choices.copies = c.copies;
-        Wait(StartPrint(*send, Rows * c.sets * c.copies));
-        ASSERT_EQ(send->Status(), F("PrintSent", Rows * c.sets * c.copies, "Bodega"));
+        auto page = OpenMarked(profile);
+        PageSend& send = page->Send();
+        page->Settings().SetSets(Core::Decimal(c.sets));
+        page->Settings().SetCopies(Core::Decimal(c.copies));
+        Wait(StartPrint(send, Rows * c.sets * c.copies));
+        ASSERT_EQ(send.Status(), F("PrintSent", Rows * c.sets * c.copies, "Bodega"));
 
         Core::CompileOptions options;
         options.Renderer = renderer;
@@ -936,7 +1021,7 @@ TEST_F(PrintStreamTest, SetsCopiesAndRollsReachThePrinterAsTheWholeJobCompiles)
         everyRow.Records = std::move(records);
         everyRow.Copies = c.copies;
         everyRow.Sets = c.sets;
-        const Core::PrintJob wholeJob = source.CurrentJob(profile).With(std::move(everyRow));
+        const Core::PrintJob wholeJob = page->CurrentJob(profile).With(std::move(everyRow));
         const QByteArray whole = Core::JobCompiler::Compile(*zpl, document, wholeJob, options).Data;
         const std::vector<LoopbackPrinter::Received> all = Connections(printer, std::chrono::seconds(20));
         const LoopbackPrinter::Received* job = JobOf(all);
