@@ -1,6 +1,5 @@
 #include "BenchLabels.h"
 
-#include "app/services/StorageFile.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/JobStream.h"
 #include "core/languages/PrinterLanguages.h"
@@ -9,6 +8,7 @@
 #include "printing/TcpConnection.h"
 #include "rendering/GraphicRenderer.h"
 #include "support/LoopbackPrinter.h"
+#include "ui/services/StorageFile.h"
 #include "ui/styles/AppStyle.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/viewmodels/print/SentJob.h"

@@ -1,7 +1,7 @@
 #include "BenchLabels.h"
 
-#include "app/services/AppSettings.h"
 #include "rendering/GraphicRenderer.h"
+#include "ui/services/AppSettings.h"
 #include "ui/styles/AppStyle.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"

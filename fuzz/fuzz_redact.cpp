@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "app/services/PrivateFiles.h"
+#include "ui/services/PrivateFiles.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

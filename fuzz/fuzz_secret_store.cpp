@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 
-#include "app/services/CrashGuard.h"
-#include "app/services/SecretStore.h"
+#include "ui/services/CrashGuard.h"
+#include "ui/services/SecretStore.h"
 
 #include <QDir>
 #include <QFile>

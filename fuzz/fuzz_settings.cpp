@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "app/services/AppSettingsStore.h"
+#include "ui/services/AppSettingsStore.h"
 
 #include <QDir>
 #include <QFile>

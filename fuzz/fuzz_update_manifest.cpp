@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "app/services/UpdateManifest.h"
+#include "ui/services/UpdateManifest.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

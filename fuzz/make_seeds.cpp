@@ -3,10 +3,10 @@
 // three printers and a history of forty jobs. Built with the fuzzers; run from the source folder:
 //     build-fuzz/fuzz/make_seeds fuzz/corpus
 
-#include "app/services/AppSettingsStore.h"
 #include "core/model/TlabSerializer.h"
 #include "import/ZplImporter.h"
 #include "printing/PrintHistory.h"
+#include "ui/services/AppSettingsStore.h"
 
 #include <QDir>
 #include <QFile>

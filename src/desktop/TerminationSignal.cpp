@@ -1,7 +1,7 @@
 #include "desktop/TerminationSignal.h"
 
-#include "app/services/CrashGuard.h"
-#include "app/services/FilePickers.h"
+#include "ui/services/CrashGuard.h"
+#include "ui/services/FilePickers.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
-#include "app/services/CrashGuard.h"
 #include "desktop/ProgramHooks.h"
 #include "desktop/TerminationSignal.h"
+#include "ui/services/CrashGuard.h"
 #include "ui/views/shell/Startup.h"
 
 #include <QApplication>

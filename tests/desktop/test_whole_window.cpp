@@ -1,10 +1,10 @@
-#include "app/services/AppSettingsStore.h"
 #include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
 #include "core/model/Variables.h"
 #include "support/LoopbackPrinter.h"
 #include "support/PictureChecks.h"
 #include "support/TestPaths.h"
+#include "ui/services/AppSettingsStore.h"
 #include "ui/styles/Skins.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ImportSupport.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 
 #include <optional>
 

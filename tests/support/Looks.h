@@ -2,8 +2,8 @@
 
 // The languages and skins every picture of a screen is checked in, and the smaller window size.
 
-#include "app/localization/Texts.h"
 #include "core/model/EnumNames.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/Skins.h"
 
 #include <QApplication>

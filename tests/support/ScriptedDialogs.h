@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/StorageFile.h"
+#include "ui/services/StorageFile.h"
 #include "ui/viewmodels/common/IDialogs.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "data/access/DataAccess.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 
 #include "data/DataService.h"
 #include "data/DataSourceException.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/services/SecretStore.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
 #include "data/DataProvider.h"
 #include "data/DataTable.h"
+#include "ui/services/SecretStore.h"
 
 #include <QFuture>
 #include <QMutex>

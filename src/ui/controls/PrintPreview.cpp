@@ -1,10 +1,10 @@
 #include "ui/controls/PrintPreview.h"
 
-#include "app/localization/Texts.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrintLayout.h"
 #include "core/languages/RecordCompiler.h"
 #include "ui/controls/SurfaceDrawing.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/common/ZoomSteps.h"
 
 #include <QCoreApplication>

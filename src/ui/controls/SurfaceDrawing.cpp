@@ -1,6 +1,5 @@
 #include "ui/controls/SurfaceDrawing.h"
 
-#include "app/localization/Texts.h"
 #include "core/barcodes/BarcodeEncoder.h"
 #include "core/barcodes/BarcodeLayout.h"
 #include "core/barcodes/MaxiCodeShape.h"
@@ -12,6 +11,7 @@
 #include "rendering/TextMeasure.h"
 #include "ui/controls/MonoImages.h"
 #include "ui/controls/SurfaceGeometry.h"
+#include "ui/localization/Texts.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "ui/controls/SurfaceOverlays.h"
-#include "app/localization/Texts.h"
 #include "core/values/ValueResolver.h"
 #include "ui/controls/SurfaceDrawing.h"
 #include "ui/controls/SurfacePalette.h"
+#include "ui/localization/Texts.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "ui/converters/Converters.h"
 
-#include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
+#include "ui/localization/Texts.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/UserManual.h"
+#include "ui/services/UserManual.h"
 
 namespace TarelBarcode::UI::Platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/StorageFile.h"
+#include "ui/services/StorageFile.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "ui/platform/ToolkitTranslations.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

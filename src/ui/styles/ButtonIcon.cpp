@@ -1,7 +1,7 @@
 #include "ui/styles/ButtonIcon.h"
 
-#include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
+#include "ui/localization/Texts.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

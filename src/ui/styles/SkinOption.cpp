@@ -1,6 +1,6 @@
 #include "ui/styles/SkinOption.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/Skins.h"
 
 namespace TarelBarcode::UI::Styles {

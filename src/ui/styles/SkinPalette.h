@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/AppSkin.h"
+#include "ui/services/AppSkin.h"
 
 #include <QColor>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "data/access/DataAccess.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 
 #include "data/DataTestSupport.h"
 #include "data/MariaDbFixture.h"

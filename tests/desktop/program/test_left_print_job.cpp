@@ -2,9 +2,6 @@
 // a printer that never answers is asked for its state stays in the status bar with its cancel,
 // Ctrl+P comes back to it, and a cancel from the status bar sends nothing. One that fails there
 // keeps its end whole in the status bar and in the backstage.
-#include "app/localization/Texts.h"
-#include "app/services/AppSettingsStore.h"
-#include "app/services/CrashGuard.h"
 #include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
 #include "desktop/ProgramHooks.h"
@@ -12,6 +9,9 @@
 #include "support/LoopbackPrinter.h"
 #include "support/PictureChecks.h"
 #include "support/TestPaths.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/AppSettingsStore.h"
+#include "ui/services/CrashGuard.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"

@@ -2,9 +2,6 @@
 // finger uses is at least the touch sheet's height and the left column's captions keep their
 // lines; on the smallest screen every screen's window fits the working area and no caption is cut.
 // Screenshots go to build/artefacts/sizes.
-#include "app/localization/Texts.h"
-#include "app/services/AppSettingsStore.h"
-#include "app/services/CrashGuard.h"
 #include "core/editing/ObjectFactory.h"
 #include "core/model/DataSourceBinding.h"
 #include "core/model/TlabSerializer.h"
@@ -12,6 +9,9 @@
 #include "desktop/ProgramHooks.h"
 #include "support/TestPaths.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/AppSettingsStore.h"
+#include "ui/services/CrashGuard.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"

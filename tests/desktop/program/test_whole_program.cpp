@@ -1,9 +1,6 @@
 // The whole program, started in this process exactly as the executable starts it (same hooks, same
 // start-up, same host), driven through every command of its main view on an X server: each one
 // must open its screen, question or file picker, change the label or the view, or be disabled.
-#include "app/localization/Texts.h"
-#include "app/services/AppSettingsStore.h"
-#include "app/services/CrashGuard.h"
 #include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
 #include "data/DataService.h"
@@ -12,6 +9,9 @@
 #include "support/Widgets.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/AppSettingsStore.h"
+#include "ui/services/CrashGuard.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/EditingViewModel.h"
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"

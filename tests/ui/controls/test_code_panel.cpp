@@ -1,4 +1,3 @@
-#include "app/localization/Texts.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/model/EnumNames.h"
 #include "printing/PrinterTransports.h"
@@ -6,6 +5,7 @@
 #include "support/LoopbackPrinter.h"
 #include "support/PictureChecks.h"
 #include "ui/controls/CodePanelView.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/CodePanelViewModel.h"

@@ -1,8 +1,8 @@
-#include "app/localization/Texts.h"
 #include "core/languages/JobCompiler.h"
 #include "core/model/Variables.h"
 #include "support/PictureChecks.h"
 #include "ui/controls/PrintPreview.h"
+#include "ui/localization/Texts.h"
 
 #include <QApplication>
 #include <QImage>

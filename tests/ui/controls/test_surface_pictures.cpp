@@ -1,4 +1,3 @@
-#include "app/localization/Texts.h"
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/editing/LabelEditing.h"
 #include "import/LabelImporter.h"
@@ -9,6 +8,7 @@
 #include "ui/controls/SurfaceDrawing.h"
 #include "ui/controls/SurfaceGeometry.h"
 #include "ui/controls/SurfaceMeasure.h"
+#include "ui/localization/Texts.h"
 
 #include <QBuffer>
 #include <QImage>

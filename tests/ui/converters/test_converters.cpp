@@ -1,6 +1,6 @@
 #include "ui/converters/Converters.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "app/localization/Texts.h"
-#include "app/services/FilePickers.h"
-#include "app/services/FileTypes.h"
+#include "ui/localization/Texts.h"
 #include "ui/platform/DialogStorageProvider.h"
 #include "ui/platform/ToolkitTranslations.h"
+#include "ui/services/FilePickers.h"
+#include "ui/services/FileTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "StylesApp.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/SkinOption.h"
 #include "ui/styles/Skins.h"
 

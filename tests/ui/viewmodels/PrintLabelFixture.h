@@ -1,8 +1,5 @@
 #pragma once
 
-#include "app/localization/Texts.h"
-#include "app/services/StorageFile.h"
-#include "app/services/StoredFormats.h"
 #include "core/editing/LabelEditing.h"
 #include "core/editing/ObjectFactory.h"
 #include "core/model/LabelDocument.h"
@@ -13,6 +10,9 @@
 #include "support/AwaitTask.h"
 #include "support/LoopbackPrinter.h"
 #include "support/QtTestApp.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/StorageFile.h"
+#include "ui/services/StoredFormats.h"
 
 #include <gtest/gtest.h>
 

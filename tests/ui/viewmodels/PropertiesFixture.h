@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/localization/Texts.h"
-#include "app/services/AppSettingsStore.h"
 #include "core/editing/LabelEditing.h"
 #include "data/SqlServerProvider.h"
 #include "support/AwaitTask.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/AppSettingsStore.h"
 #include "ui/viewmodels/PanelFakes.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/EditingViewModel.h"

@@ -2,8 +2,8 @@
 
 #include "ViewsApp.h"
 
-#include "app/localization/Texts.h"
 #include "core/editing/LabelEditing.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/EditingViewModel.h"
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"

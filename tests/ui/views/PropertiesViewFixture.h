@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ViewsApp.h"
-#include "app/localization/Texts.h"
 #include "ui/controls/OptionalDecimalBox.h"
+#include "ui/localization/Texts.h"
 #include "ui/views/properties/PropertiesView.h"
 
 #include <gtest/gtest.h>

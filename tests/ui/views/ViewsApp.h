@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/localization/Texts.h"
-#include "app/services/PrinterStore.h"
 #include "core/model/EnumNames.h"
 #include "support/Looks.h"
 #include "support/PictureChecks.h"
 #include "ui/controls/SurfaceMeasure.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/PrinterStore.h"
 #include "ui/styles/AppStyle.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"

@@ -1,6 +1,6 @@
 #include "ui/viewmodels/about/AboutViewModel.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/MakerSite.h"
+#include "ui/services/MakerSite.h"
 #include "ui/viewmodels/about/UpdateViewModel.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 

@@ -1,6 +1,6 @@
 #include "ui/viewmodels/about/UpdateViewModel.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/services/UpdateChecker.h"
-#include "app/services/UpdateDownloader.h"
+#include "ui/services/UpdateChecker.h"
+#include "ui/services/UpdateDownloader.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/mainview/UpdateOffer.h"

@@ -1,6 +1,6 @@
 #include "ui/viewmodels/common/Command.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 
 #include <QAction>
 #include <QDebug>

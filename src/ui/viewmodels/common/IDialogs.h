@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/services/StorageFile.h"
 #include "core/model/Cancellation.h"
 #include "core/model/DataSourceBinding.h"
 #include "core/model/LabelDocument.h"
 #include "data/access/DataAccess.h"
 #include "printing/PrinterProfile.h"
+#include "ui/services/StorageFile.h"
 
 #include <QByteArray>
 #include <QString>

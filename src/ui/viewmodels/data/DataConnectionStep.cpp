@@ -1,7 +1,7 @@
 #include "ui/viewmodels/data/DataConnectionStep.h"
 
-#include "app/localization/Texts.h"
 #include "data/ProviderList.h"
+#include "ui/localization/Texts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ui/viewmodels/data/DataErrors.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 
 namespace TarelBarcode::UI::ViewModels {
 

@@ -1,7 +1,7 @@
 #include "ui/viewmodels/data/DataViewerViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "data/DataSourceException.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/data/DataErrors.h"
 
 #include <qcoro/qcorofuture.h>

@@ -1,6 +1,6 @@
 #include "ui/viewmodels/data/DataWizardRows.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 
 #include <algorithm>
 

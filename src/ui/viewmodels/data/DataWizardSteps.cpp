@@ -1,8 +1,8 @@
 #include "ui/viewmodels/data/DataWizardSteps.h"
 
-#include "app/localization/Texts.h"
 #include "core/values/ValueResolver.h"
 #include "data/DataService.h"
+#include "ui/localization/Texts.h"
 
 #include <QLocale>
 

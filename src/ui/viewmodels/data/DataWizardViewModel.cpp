@@ -1,6 +1,5 @@
 #include "ui/viewmodels/data/DataWizardViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/model/TlabSerializer.h"
 #include "data/DataService.h"
 #include "data/DataSourceException.h"
@@ -8,6 +7,7 @@
 #include "data/ProviderList.h"
 #include "data/SqlParameters.h"
 #include "data/ibmi/Db2iProvider.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/data/DataErrors.h"
 
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #include "ui/viewmodels/editors/RfidEditorViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/barcodes/RfidData.h"
 #include "core/model/PrintJob.h"
 #include "core/model/TlabSerializer.h"
 #include "core/values/ValueResolver.h"
+#include "ui/localization/Texts.h"
 
 #include <algorithm>
 #include <cmath>

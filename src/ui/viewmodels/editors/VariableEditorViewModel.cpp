@@ -1,6 +1,5 @@
 #include "ui/viewmodels/editors/VariableEditorViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/barcodes/RfidData.h"
 #include "core/editing/LabelEditing.h"
 #include "core/model/PrintJob.h"
@@ -9,6 +8,7 @@
 #include "core/values/FormulaParser.h"
 #include "core/values/ValueResolver.h"
 #include "core/values/VariableEvaluator.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 
 #include <algorithm>

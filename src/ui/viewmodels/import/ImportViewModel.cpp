@@ -1,8 +1,8 @@
 #include "ui/viewmodels/import/ImportViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/editing/LabelEditing.h"
 #include "import/LabelImporter.h"
+#include "ui/localization/Texts.h"
 
 #include <QStringDecoder>
 

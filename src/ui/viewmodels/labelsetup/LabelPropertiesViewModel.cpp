@@ -1,9 +1,9 @@
 #include "ui/viewmodels/labelsetup/LabelPropertiesViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/languages/PrintLayout.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/PrinterTalk.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/labelsetup/SetupLengths.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/services/PrinterStore.h"
 #include "core/model/LabelDocument.h"
+#include "ui/services/PrinterStore.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 

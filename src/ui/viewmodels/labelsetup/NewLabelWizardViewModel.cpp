@@ -1,7 +1,7 @@
 #include "ui/viewmodels/labelsetup/NewLabelWizardViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/languages/PrintLayout.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/labelsetup/SetupLengths.h"
 
 #include <algorithm>

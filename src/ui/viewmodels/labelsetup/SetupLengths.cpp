@@ -1,8 +1,8 @@
 #include "ui/viewmodels/labelsetup/SetupLengths.h"
 
-#include "app/localization/Texts.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/values/Decimal.h"
+#include "ui/localization/Texts.h"
 
 #include <QLocale>
 

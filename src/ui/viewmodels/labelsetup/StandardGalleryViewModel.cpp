@@ -1,6 +1,6 @@
 #include "ui/viewmodels/labelsetup/StandardGalleryViewModel.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/labelsetup/SetupLengths.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "ui/viewmodels/mainview/CodePanelViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/editing/LabelValidator.h"
+#include "ui/localization/Texts.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

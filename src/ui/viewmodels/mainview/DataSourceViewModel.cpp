@@ -8,9 +8,9 @@
 #include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/mainview/DocumentController.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/SecretStore.h"
 #include "data/DataService.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/SecretStore.h"
 #include "ui/viewmodels/data/DataErrors.h"
 
 #include <QFuture>

@@ -1,10 +1,10 @@
 #include "ui/viewmodels/mainview/EditingViewModel.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/FilePickers.h"
 #include "core/editing/GroupNesting.h"
 #include "core/model/LabelLayout.h"
 #include "core/model/TlabSerializer.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/FilePickers.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/common/Rounding.h"

@@ -1,16 +1,16 @@
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 
-#include "app/services/AppSettings.h"
 #include "core/model/PrintJob.h"
 #include "data/SqlServerProvider.h"
+#include "ui/services/AppSettings.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/mainview/DocumentController.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/AppSettingsStore.h"
-#include "app/services/PrivateFiles.h"
-#include "app/services/SecretStore.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/AppSettingsStore.h"
+#include "ui/services/PrivateFiles.h"
+#include "ui/services/SecretStore.h"
 #include "ui/viewmodels/data/DataErrors.h"
 
 #include <QFuture>

@@ -1,9 +1,9 @@
 #include "ui/viewmodels/mainview/MainViewModel.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/AppSettings.h"
-#include "app/services/AppSettingsStore.h"
 #include "core/model/PrintJob.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/AppSettings.h"
+#include "ui/services/AppSettingsStore.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/EditingViewModel.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/services/AppSkin.h"
-#include "app/services/StorageFile.h"
 #include "core/languages/CompileOptions.h"
+#include "ui/services/AppSkin.h"
+#include "ui/services/StorageFile.h"
 #include "ui/viewmodels/common/DialogsSource.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/mainview/DocumentController.h"

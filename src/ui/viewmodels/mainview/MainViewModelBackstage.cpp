@@ -1,6 +1,6 @@
 #include "ui/viewmodels/mainview/MainViewModel.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"

@@ -1,9 +1,9 @@
 #include "ui/viewmodels/mainview/MainViewModel.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/FilePickers.h"
 #include "core/model/TlabSerializer.h"
 #include "import/LabelImporter.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/FilePickers.h"
 #include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"

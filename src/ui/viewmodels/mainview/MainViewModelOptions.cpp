@@ -1,7 +1,7 @@
 #include "ui/viewmodels/mainview/MainViewModel.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/AppSettings.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/AppSettings.h"
 
 namespace TarelBarcode::UI::ViewModels {
 

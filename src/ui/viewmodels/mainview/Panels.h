@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/services/AppSkin.h"
 #include "core/languages/CompileOptions.h"
 #include "core/languages/PrinterLanguage.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintWarning.h"
+#include "ui/services/AppSkin.h"
 #include "ui/viewmodels/mainview/NewVariableKind.h"
 
 #include <QString>

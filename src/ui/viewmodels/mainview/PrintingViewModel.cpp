@@ -1,9 +1,9 @@
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 
-#include "app/services/StoredFormats.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
+#include "ui/services/StoredFormats.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/IDialogs.h"
 #include "ui/viewmodels/mainview/DocumentController.h"
@@ -11,12 +11,12 @@
 #include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/viewmodels/print/SentJob.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/FilePickers.h"
-#include "app/services/PrintErrors.h"
 #include "core/editing/LabelEditing.h"
 #include "core/languages/RecordCompiler.h"
 #include "printing/PrinterTransports.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/FilePickers.h"
+#include "ui/services/PrintErrors.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/services/PrinterStore.h"
-#include "app/services/StorageFile.h"
 #include "core/languages/CompileOptions.h"
 #include "core/values/GlobalCounters.h"
 #include "printing/PrinterProfile.h"
+#include "ui/services/PrinterStore.h"
+#include "ui/services/StorageFile.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/mainview/PartLinks.h"
 

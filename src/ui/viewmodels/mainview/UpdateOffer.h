@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/UpdateChecker.h"
+#include "ui/services/UpdateChecker.h"
 
 #include <QString>
 

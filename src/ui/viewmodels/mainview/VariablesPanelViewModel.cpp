@@ -10,10 +10,10 @@
 #include "ui/viewmodels/mainview/Panels.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/model/PrintJob.h"
 #include "core/values/ValueResolver.h"
 #include "core/values/VariableEvaluator.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/editors/VariableEditorViewModel.h"
 
 namespace TarelBarcode::UI::ViewModels {

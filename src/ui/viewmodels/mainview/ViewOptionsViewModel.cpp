@@ -1,9 +1,9 @@
 #include "ui/viewmodels/mainview/ViewOptionsViewModel.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/AppSettings.h"
-#include "app/services/AppSettingsStore.h"
 #include "core/model/LabelDocument.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/AppSettings.h"
+#include "ui/services/AppSettingsStore.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/Rounding.h"
 #include "ui/viewmodels/mainview/DocumentController.h"

@@ -1,7 +1,5 @@
 #include "ui/viewmodels/print/PrintJobWork.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/PrintErrors.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterTalk.h"
 #include "core/model/Cancellation.h"
@@ -9,6 +7,8 @@
 #include "printing/PrintException.h"
 #include "printing/PrinterThreadPool.h"
 #include "printing/PrinterTransports.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/PrintErrors.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

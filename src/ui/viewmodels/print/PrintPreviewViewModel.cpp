@@ -1,9 +1,9 @@
 #include "ui/viewmodels/print/PrintPreviewViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/RecordCompiler.h"
 #include "data/DataService.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/common/ZoomSteps.h"
 
 #include <QLocale>

@@ -1,9 +1,9 @@
 #include "ui/viewmodels/print/PrintRecordsViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "data/DataService.h"
 #include "data/DataSourceException.h"
 #include "data/SqlParameters.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/data/DataErrors.h"
 #include "ui/viewmodels/data/DataViewerViewModel.h"
 

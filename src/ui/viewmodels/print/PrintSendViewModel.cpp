@@ -1,8 +1,5 @@
 #include "ui/viewmodels/print/PrintSendViewModel.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/PrinterStatusText.h"
-#include "app/services/StoredFormats.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/model/Cancellation.h"
@@ -10,6 +7,9 @@
 #include "printing/PrintException.h"
 #include "printing/PrintMonitor.h"
 #include "printing/PrinterStatus.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/PrinterStatusText.h"
+#include "ui/services/StoredFormats.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/print/PrintJobWork.h"
 #include "ui/viewmodels/print/PromptItem.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/services/StorageFile.h"
 #include "core/model/LabelDocument.h"
 #include "core/model/PrintJob.h"
 #include "core/model/PrintWarning.h"
 #include "core/values/GlobalCounters.h"
 #include "printing/PrintHistory.h"
 #include "printing/PrinterProfile.h"
+#include "ui/services/StorageFile.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/print/PrintPartLinks.h"

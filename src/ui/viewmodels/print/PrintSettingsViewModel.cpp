@@ -1,8 +1,8 @@
 #include "ui/viewmodels/print/PrintSettingsViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/languages/PrintLayout.h"
 #include "data/DataService.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/common/Rounding.h"
 
 #include <QLocale>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/services/PrinterStore.h"
 #include "core/model/LabelDocument.h"
 #include "core/values/Decimal.h"
 #include "printing/PrinterProfile.h"
+#include "ui/services/PrinterStore.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/print/PrintPartLinks.h"

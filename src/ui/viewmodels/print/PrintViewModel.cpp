@@ -1,6 +1,5 @@
 #include "ui/viewmodels/print/PrintViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/editing/LabelValidator.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrintLayout.h"
@@ -9,6 +8,7 @@
 #include "core/languages/RecordCompiler.h"
 #include "core/values/GlobalCounters.h"
 #include "data/DataService.h"
+#include "ui/localization/Texts.h"
 
 #include <QPointer>
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/services/StoredFormats.h"
 #include "core/languages/CompileOptions.h"
 #include "core/languages/CompileResult.h"
 #include "core/languages/PrinterTalk.h"
@@ -9,6 +8,7 @@
 #include "data/DataTable.h"
 #include "data/access/DataAccess.h"
 #include "printing/PrinterProfile.h"
+#include "ui/services/StoredFormats.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/common/ObservableObject.h"
 #include "ui/viewmodels/print/PrintPartLinks.h"

@@ -1,7 +1,7 @@
 #include "ui/viewmodels/print/PromptItem.h"
 
-#include "app/localization/Texts.h"
 #include "core/values/PromptCheck.h"
+#include "ui/localization/Texts.h"
 
 namespace TarelBarcode::UI::ViewModels {
 

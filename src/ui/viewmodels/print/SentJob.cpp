@@ -1,7 +1,5 @@
 #include "ui/viewmodels/print/SentJob.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/StoredFormats.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/PrinterTalk.h"
@@ -11,6 +9,8 @@
 #include "printing/PrinterStatus.h"
 #include "printing/PrinterThreadPool.h"
 #include "printing/PrinterTransports.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/StoredFormats.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 

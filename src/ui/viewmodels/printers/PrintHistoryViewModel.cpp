@@ -1,7 +1,7 @@
 #include "ui/viewmodels/printers/PrintHistoryViewModel.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/FilePickers.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/FilePickers.h"
 #include "ui/viewmodels/common/IDialogs.h"
 
 #include <QBuffer>

@@ -1,10 +1,10 @@
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/PrintErrors.h"
-#include "app/services/PrinterStatusText.h"
 #include "printing/PrintException.h"
 #include "printing/PrinterStatus.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/PrintErrors.h"
+#include "ui/services/PrinterStatusText.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "ui/viewmodels/printers/PrintersViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/languages/PrinterLanguages.h"
 #include "printing/BluetoothTransport.h"
 #include "printing/PrinterTransports.h"
 #include "printing/SerialSettings.h"
 #include "printing/SerialTransport.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/common/Rounding.h"
 
 #include <qcoro/qcorofuture.h>

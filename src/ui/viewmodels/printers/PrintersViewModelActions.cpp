@@ -1,8 +1,5 @@
 #include "ui/viewmodels/printers/PrintersViewModel.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/PrintErrors.h"
-#include "app/services/PrinterStatusText.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/PrinterTalk.h"
 #include "core/model/LabelObjects.h"
@@ -11,6 +8,9 @@
 #include "printing/PrinterQuery.h"
 #include "printing/PrinterStatus.h"
 #include "printing/PrinterTransports.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/PrintErrors.h"
+#include "ui/services/PrinterStatusText.h"
 
 #include <qcoro/qcorofuture.h>
 

@@ -3,9 +3,9 @@
 
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/barcodes/BarcodeData.h"
 #include "core/values/ValueResolver.h"
+#include "ui/localization/Texts.h"
 
 #include <stdexcept>
 

@@ -4,8 +4,8 @@
 
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/barcodes/BarcodeData.h"
+#include "ui/localization/Texts.h"
 
 #include <cmath>
 #include <limits>

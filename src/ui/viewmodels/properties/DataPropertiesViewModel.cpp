@@ -2,7 +2,7 @@
 
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 
 namespace TarelBarcode::UI::ViewModels {
 

@@ -3,8 +3,8 @@
 
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "rendering/GraphicRenderer.h"
+#include "ui/localization/Texts.h"
 
 namespace TarelBarcode::UI::ViewModels {
 

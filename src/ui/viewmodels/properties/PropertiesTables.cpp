@@ -1,6 +1,6 @@
 #include "ui/viewmodels/properties/PropertiesTables.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
 #include <QCollator>

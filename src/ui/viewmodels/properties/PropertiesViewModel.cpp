@@ -1,7 +1,7 @@
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 
-#include "app/localization/Texts.h"
 #include "core/editing/ObjectSizes.h"
+#include "ui/localization/Texts.h"
 
 namespace TarelBarcode::UI::ViewModels {
 

@@ -2,7 +2,7 @@
 
 #include "ui/views/common/FormRows.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/CrashGuard.h"
+#include "ui/services/CrashGuard.h"
 #include "ui/views/common/ScreenWindow.h"
 
 namespace TarelBarcode::UI::Views {

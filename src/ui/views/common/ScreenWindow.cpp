@@ -1,7 +1,7 @@
 #include "ui/views/common/ScreenWindow.h"
 
-#include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
+#include "ui/localization/Texts.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include "ui/styles/StyleSheet.h"

@@ -1,6 +1,6 @@
 #include "ui/views/common/ViewBindings.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 

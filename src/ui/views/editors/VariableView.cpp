@@ -1,7 +1,7 @@
 #include "ui/views/editors/VariableView.h"
 
-#include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/EditorLayout.h"
 #include "ui/views/common/ElidedLabel.h"

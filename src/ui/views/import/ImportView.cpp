@@ -1,8 +1,8 @@
 #include "ui/views/import/ImportView.h"
 
-#include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/controls/PrintPreview.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/EditorLayout.h"
 #include "ui/views/common/FormRows.h"

@@ -1,8 +1,8 @@
 #include "ui/views/labelsetup/LabelPropertiesView.h"
 
-#include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/controls/LabelPreview.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/labelsetup/SetupLengths.h"

@@ -1,7 +1,7 @@
 #include "ui/views/labelsetup/NewLabelWizardView.h"
 
-#include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/labelsetup/SetupLengths.h"

@@ -1,6 +1,6 @@
 // The options and history pages of the backstage.
-#include "app/localization/Texts.h"
 #include "core/model/EnumNames.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/SkinOption.h"
 #include "ui/styles/StyleSheet.h"

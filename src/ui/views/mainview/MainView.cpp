@@ -1,8 +1,8 @@
 #include "ui/views/mainview/MainView.h"
 
-#include "app/localization/Texts.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"

@@ -1,7 +1,7 @@
 // The main view's keyboard shortcuts, inline text editor and ruler unit menu.
-#include "app/localization/Texts.h"
 #include "core/model/LabelObjects.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/mainview/EditingViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"

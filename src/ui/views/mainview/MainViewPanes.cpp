@@ -1,8 +1,8 @@
 // The main view's left column and design area.
-#include "app/localization/Texts.h"
 #include "core/editing/LabelEditing.h"
 #include "ui/assets/Icons.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"

@@ -1,6 +1,6 @@
 #include "ui/views/mainview/Ribbon.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"

@@ -1,6 +1,6 @@
 #include "ui/views/mainview/RibbonParts.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/views/common/FormRows.h"

@@ -1,7 +1,7 @@
 #include "ui/views/print/PrintRecordsView.h"
 
-#include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/print/PrintPreviewViewModel.h"

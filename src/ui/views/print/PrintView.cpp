@@ -1,7 +1,7 @@
 #include "ui/views/print/PrintView.h"
 
-#include "app/localization/Texts.h"
 #include "ui/converters/Converters.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"

@@ -1,6 +1,6 @@
 #include "ui/views/printers/PrintProgressView.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ViewBindings.h"

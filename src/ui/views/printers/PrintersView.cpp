@@ -1,8 +1,8 @@
 #include "ui/views/printers/PrintersView.h"
 
-#include "app/localization/Texts.h"
 #include "ui/assets/Icons.h"
 #include "ui/controls/OptionalDecimalBox.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/FormRows.h"

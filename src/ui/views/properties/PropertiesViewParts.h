@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/localization/Texts.h"
 #include "ui/controls/OptionalDecimalBox.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 #include "ui/views/common/FormRows.h"

@@ -1,6 +1,6 @@
 #include "ui/views/shell/DialogLayer.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/common/ScreenWindow.h"

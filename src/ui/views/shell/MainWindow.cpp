@@ -1,6 +1,6 @@
 #include "ui/views/shell/MainWindow.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/views/common/MessageWindow.h"
 #include "ui/views/data/PasswordPromptWindow.h"

@@ -1,8 +1,8 @@
 #include "ui/views/shell/ScreenRouter.h"
 
-#include "app/services/FilePickers.h"
 #include "ui/controls/SurfaceMeasure.h"
 #include "ui/platform/DialogStorageProvider.h"
+#include "ui/services/FilePickers.h"
 #include "ui/styles/Skins.h"
 #include "ui/viewmodels/about/UpdateViewModel.h"
 #include "ui/viewmodels/data/DataViewerViewModel.h"
@@ -20,7 +20,7 @@
 #include "ui/views/mainview/MainView.h"
 #include "ui/views/printers/PrintersView.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 
 #include <QScrollArea>
 #include <QTimer>

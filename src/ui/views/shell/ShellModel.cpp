@@ -1,6 +1,6 @@
 #include "ui/views/shell/ShellModel.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/platform/DesktopShell.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/views/about/AboutView.h"

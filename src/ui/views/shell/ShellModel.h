@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/services/AppSkin.h"
-#include "app/services/UserManual.h"
 #include "core/model/DataSourceBinding.h"
 #include "data/access/DataAccess.h"
+#include "ui/services/AppSkin.h"
+#include "ui/services/UserManual.h"
 #include "ui/viewmodels/common/IDialogs.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "ui/views/shell/SingleViewHost.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/IncomingFiles.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/IncomingFiles.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/common/Command.h"

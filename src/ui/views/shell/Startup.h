@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/AppSettings.h"
+#include "ui/services/AppSettings.h"
 #include "ui/viewmodels/shell/StartupStep.h"
 #include "ui/views/shell/ShellModel.h"
 

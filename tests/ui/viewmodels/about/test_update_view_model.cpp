@@ -1,6 +1,6 @@
-#include "app/localization/Texts.h"
-#include "app/services/UpdateTestSupport.h"
 #include "support/ChangeSignals.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/UpdateTestSupport.h"
 #include "ui/viewmodels/about/AboutViewModel.h"
 #include "ui/viewmodels/about/UpdateViewModel.h"
 

@@ -1,7 +1,7 @@
-#include "app/localization/Texts.h"
 #include "data/DataSourceException.h"
 #include "support/AwaitTask.h"
 #include "support/QtTestApp.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/data/DataErrors.h"
 #include "ui/viewmodels/data/DataViewerViewModel.h"
 #include "ui/viewmodels/print/RecordRows.h"

@@ -1,8 +1,8 @@
-#include "app/localization/Texts.h"
 #include "core/model/TlabSerializer.h"
 #include "support/AwaitTask.h"
 #include "support/PrivateMariaDb.h"
 #include "support/QtTestApp.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/data/DataWizardViewModel.h"
 
 #include <QDir>

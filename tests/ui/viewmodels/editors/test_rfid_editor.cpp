@@ -1,6 +1,6 @@
-#include "app/localization/Texts.h"
 #include "core/barcodes/EpcEncoder.h"
 #include "support/QtTestApp.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/editors/RfidEditorViewModel.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "app/localization/Texts.h"
 #include "core/model/TlabSerializer.h"
 #include "support/QtTestApp.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/editors/VariableEditorViewModel.h"
 
 #include <gtest/gtest.h>

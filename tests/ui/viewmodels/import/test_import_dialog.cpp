@@ -1,6 +1,6 @@
-#include "app/localization/Texts.h"
 #include "import/LabelImporter.h"
 #include "support/QtTestApp.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/import/ImportViewModel.h"
 
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/localization/Texts.h"
-#include "app/services/AppSettingsStore.h"
 #include "core/editing/ObjectFactory.h"
 #include "support/AwaitTask.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/AppSettingsStore.h"
 #include "ui/viewmodels/PanelFakes.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/mainview/DocumentController.h"

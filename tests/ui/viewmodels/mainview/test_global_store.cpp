@@ -1,8 +1,8 @@
 #include "PartFixture.h"
 
-#include "app/services/SecretStore.h"
 #include "data/DataSourceException.h"
 #include "data/SqlServerProvider.h"
+#include "ui/services/SecretStore.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/mainview/GlobalStoreViewModel.h"
 

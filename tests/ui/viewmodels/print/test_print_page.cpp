@@ -1,7 +1,7 @@
 #include "PrintPageFixture.h"
 
-#include "app/services/StorageFile.h"
 #include "rendering/GraphicRenderer.h"
+#include "ui/services/StorageFile.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "PrintPageFixture.h"
 #include "ui/viewmodels/print/SendPartFixture.h"
 
-#include "app/services/PrintErrors.h"
 #include "printing/PrintException.h"
 #include "support/SocatPair.h"
+#include "ui/services/PrintErrors.h"
 #include "ui/viewmodels/mainview/GlobalReservationError.h"
 #include "ui/viewmodels/print/PrintJobWork.h"
 

@@ -1,9 +1,9 @@
-#include "app/localization/Texts.h"
 #include "data/CsvProvider.h"
 #include "printing/PrintHistory.h"
 #include "support/AwaitTask.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/printers/PrintHistoryViewModel.h"
 
 #include <gtest/gtest.h>

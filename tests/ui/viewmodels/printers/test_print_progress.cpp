@@ -1,9 +1,9 @@
-#include "app/localization/Texts.h"
 #include "printing/PrinterStatus.h"
 #include "printing/ZplEmulator.h"
 #include "support/ChangeSignals.h"
 #include "support/LoopbackPrinter.h"
 #include "support/QtTestApp.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/printers/PrintProgressViewModel.h"
 
 #include "support/AwaitTask.h"

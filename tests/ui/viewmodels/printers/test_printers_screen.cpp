@@ -1,6 +1,3 @@
-#include "app/localization/Texts.h"
-#include "app/services/AppSettingsStore.h"
-#include "app/services/PrinterStore.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/model/LabelObjects.h"
 #include "core/model/PrintJob.h"
@@ -11,6 +8,9 @@
 #include "support/PrivateCups.h"
 #include "support/QtTestApp.h"
 #include "support/SocatPair.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/AppSettingsStore.h"
+#include "ui/services/PrinterStore.h"
 #include "ui/viewmodels/printers/PrintersViewModel.h"
 
 #include <QFile>

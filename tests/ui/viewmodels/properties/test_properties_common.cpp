@@ -1,6 +1,6 @@
 #include "PropertiesFixture.h"
 
-#include "app/services/AppSettingsStore.h"
+#include "ui/services/AppSettingsStore.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "ViewsApp.h"
 
-#include "app/localization/Texts.h"
 #include "support/PictureChecks.h"
 #include "support/Widgets.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/Skins.h"
 #include "ui/views/about/AboutView.h"
 

@@ -1,6 +1,6 @@
 #include "ViewsApp.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/labelsetup/LabelPropertiesViewModel.h"
 #include "ui/viewmodels/labelsetup/NewLabelWizardViewModel.h"
 #include "ui/viewmodels/labelsetup/StandardGalleryViewModel.h"

@@ -1,8 +1,8 @@
 #include "ViewsApp.h"
 #include "support/Widgets.h"
 
-#include "app/localization/Texts.h"
 #include "support/AwaitTask.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/data/DataViewerViewModel.h"
 #include "ui/viewmodels/data/DataWizardViewModel.h"

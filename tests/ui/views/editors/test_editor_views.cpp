@@ -1,7 +1,7 @@
 #include "ViewsApp.h"
-#include "app/localization/Texts.h"
 #include "support/Widgets.h"
 #include "ui/controls/OptionalDecimalBox.h"
+#include "ui/localization/Texts.h"
 #include "ui/views/common/FormRows.h"
 #include "ui/views/editors/RfidView.h"
 #include "ui/views/editors/VariableView.h"

@@ -1,8 +1,8 @@
 #include "ViewsApp.h"
-#include "app/localization/Texts.h"
 #include "support/Widgets.h"
 #include "ui/controls/PrintPreview.h"
 #include "ui/controls/SurfaceMeasure.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/import/ImportView.h"
 

@@ -1,10 +1,10 @@
 #include "ViewsApp.h"
 #include "support/Widgets.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/PrinterStore.h"
 #include "ui/controls/LabelPreview.h"
 #include "ui/controls/OptionalDecimalBox.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/PrinterStore.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/labelsetup/LabelPropertiesViewModel.h"
 #include "ui/viewmodels/labelsetup/NewLabelWizardViewModel.h"

@@ -1,9 +1,9 @@
 #include "MainViewFixture.h"
 
-#include "app/services/AppSettings.h"
 #include "support/Widgets.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/OptionalDecimalBox.h"
+#include "ui/services/AppSettings.h"
 #include "ui/views/about/AboutView.h"
 #include "ui/views/mainview/Ribbon.h"
 #include "ui/views/shell/DialogLayer.h"

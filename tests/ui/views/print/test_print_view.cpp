@@ -1,6 +1,5 @@
 #include "ViewsApp.h"
 
-#include "app/localization/Texts.h"
 #include "core/model/LabelObjects.h"
 #include "core/model/TlabSerializer.h"
 #include "core/model/Variables.h"
@@ -8,6 +7,7 @@
 #include "support/LoopbackPrinter.h"
 #include "support/Widgets.h"
 #include "ui/controls/OptionalDecimalBox.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
 #include "ui/views/print/PrintView.h"
 #include "ui/views/print/PrintViewParts.h"

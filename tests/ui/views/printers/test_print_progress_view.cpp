@@ -1,10 +1,10 @@
 #include "ViewsApp.h"
 
-#include "app/localization/Texts.h"
 #include "printing/ZplEmulator.h"
 #include "support/LoopbackPrinter.h"
 #include "support/SocatPair.h"
 #include "support/Widgets.h"
+#include "ui/localization/Texts.h"
 #include "ui/views/printers/PrintProgressView.h"
 
 #include "support/AwaitTask.h"

@@ -3,11 +3,11 @@
 #include "PropertiesViewFixture.h"
 #include "support/Widgets.h"
 
-#include "app/services/AppSettingsStore.h"
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
+#include "ui/services/AppSettingsStore.h"
 #include "ui/viewmodels/mainview/CodePanelViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/views/mainview/MainView.h"

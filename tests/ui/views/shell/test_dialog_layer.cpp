@@ -1,8 +1,8 @@
 #include "ViewsApp.h"
 
-#include "app/localization/Texts.h"
-#include "app/services/IncomingFiles.h"
 #include "support/Widgets.h"
+#include "ui/localization/Texts.h"
+#include "ui/services/IncomingFiles.h"
 #include "ui/views/mainview/MainView.h"
 #include "ui/views/shell/DialogLayer.h"
 #include "ui/views/shell/SingleViewHost.h"

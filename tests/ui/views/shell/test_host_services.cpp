@@ -1,7 +1,5 @@
 #include "ViewsApp.h"
 
-#include "app/services/CrashGuard.h"
-#include "app/services/PrivateFiles.h"
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
 #include "support/LoopbackPrinter.h"
@@ -9,6 +7,8 @@
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/controls/SurfacePalette.h"
+#include "ui/services/CrashGuard.h"
+#include "ui/services/PrivateFiles.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/viewmodels/print/PrintViewModel.h"

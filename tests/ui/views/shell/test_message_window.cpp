@@ -1,6 +1,6 @@
 #include "ViewsApp.h"
 
-#include "app/localization/Texts.h"
+#include "ui/localization/Texts.h"
 #include "ui/styles/ButtonIcon.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/MessageWindow.h"

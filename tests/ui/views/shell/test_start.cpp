@@ -1,7 +1,7 @@
 #include "ViewsApp.h"
 
-#include "app/localization/Texts.h"
 #include "support/Widgets.h"
+#include "ui/localization/Texts.h"
 #include "ui/viewmodels/properties/PropertiesViewModel.h"
 #include "ui/viewmodels/shell/SplashViewModel.h"
 #include "ui/views/common/MessageWindow.h"
