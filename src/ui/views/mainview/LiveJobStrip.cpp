@@ -84,6 +84,8 @@ void LiveJobStrip::Follow()
         row->addWidget(header);
         row->addWidget(count);
         row->addWidget(note, 1);
+        // Without a caveat (a job still going) the buttons keep their size at the end.
+        row->addStretch();
         row->addWidget(cancel);
         row->addWidget(close);
     }
