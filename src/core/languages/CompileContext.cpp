@@ -254,6 +254,22 @@ std::optional<CompileTools::Segment> CompileTools::OnPage(const CompileContext& 
                    ToInt32(std::llround(x1 + to * dx)), ToInt32(std::llround(y1 + to * dy))};
 }
 
+qsizetype CompileTools::Utf8Length(QStringView text)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    const qsizetype size = text.size();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i) all |= units[i];
+    if (all < 0x80) return size;
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u < 0xE000) return -1;
+        length += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    }
+    return length;
+}
+
 bool CompileTools::AsciiOnly(const QString& text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });

@@ -86,6 +86,8 @@ public:
     static WarningCode GraphicFailure(GraphicProblem problem);
     // Printers' own Code 128 commands take ASCII only: Latin-1 beyond it goes as a graphic.
     static bool AsciiOnly(const QString& text);
+    // The text's length in UTF-8, or -1 when it holds surrogates.
+    static qsizetype Utf8Length(QStringView text);
     // Hebrew, Arabic and other right-to-left script: a printer font prints the characters in the
     // order they are stored, unjoined, so such text goes as the renderer's shaped drawing.
     static bool HasRightToLeft(const QString& text);

@@ -699,10 +699,9 @@ CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const Label
         const int32_t sets = Clamped(job.Sets());
         const QByteArray data = result.Data;
         const QString text = result.Text;
-        const std::vector<LabelEnd> ends = std::move(result.LabelEnds);
-        result.LabelEnds.clear();
-        for (int32_t set = 0; set < sets; ++set)
-            for (const LabelEnd& end : ends) result.LabelEnds.push_back({end.End + set * data.size(), end.Labels});
+        const std::vector<LabelEnd> ends = std::exchange(result.LabelEnds, {});
+        result.LabelEnds.reserve(ends.size() * static_cast<size_t>(sets));
+        for (int32_t set = 0; set < sets; ++set) AppendLabelEnds(result.LabelEnds, ends, set * data.size());
         result.Data = data.repeated(sets);
         result.Text = text.repeated(sets);
         if (result.Recall) result.Recall = result.Recall->repeated(sets);

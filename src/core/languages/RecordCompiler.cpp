@@ -349,7 +349,7 @@ void RecordJob::WriteOneRun()
         const qsizetype before = joined_.Text.size();
         QString* text = texts_ ? &joined_.Text : nullptr;
         const RecordTemplate* took = fast_ && fast_->Write(record, joined_.Data, text) ? fast_ : nullptr;
-        for (size_t k = 0; fast_ && !took && k < others.size(); ++k)
+        for (size_t k = 0; !took && k < others.size(); ++k)
             if (others[k]->Write(record, joined_.Data, text)) took = others[k];
         if (took) {
             if (took->Recalls() && texts_) out.Recall += QStringView(joined_.Text).sliced(before);

@@ -1,5 +1,6 @@
 #include "core/languages/RecordTemplate.h"
 
+#include "core/languages/CompileContext.h"
 #include "core/values/FormulaError.h"
 #include "core/values/VariableEvaluator.h"
 
@@ -63,28 +64,6 @@ bool FieldValue(const DatabaseFieldVariable& field, const TextMap& fields, Value
         value.Text = &value.Made;
     }
     return true;
-}
-
-bool IsSurrogate(char16_t u)
-{
-    return u >= 0xD800 && u < 0xE000;
-}
-
-// The length in UTF-8, or -1 when the text holds surrogates.
-qsizetype Utf8Length(const QString& text)
-{
-    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype size = text.size();
-    char16_t all = 0;
-    for (qsizetype i = 0; i < size; ++i) all |= units[i];
-    if (all < 0x80) return size;
-    qsizetype length = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t u = units[i];
-        if (IsSurrogate(u)) return -1;
-        length += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
-    }
-    return length;
 }
 
 // The length in Latin-1, or -1 when the text holds a character beyond it.
@@ -235,7 +214,7 @@ bool RecordTemplate::Fill(int32_t copies, const ValueOf& valueOf, Filled& filled
             else if (!valueOf(i, value))
                 return false;
             if (!checked && !slot.Takes(*value.Text)) return false;
-            length = latin1_ ? Latin1Length(*value.Text) : Utf8Length(*value.Text);
+            length = latin1_ ? Latin1Length(*value.Text) : CompileTools::Utf8Length(*value.Text);
             if (length < 0) return false;  // left to the compile's own conversion
             filled.Written.Characters += value.Text->size();
         }

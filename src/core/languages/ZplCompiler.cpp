@@ -23,13 +23,8 @@ namespace {
 // The text's length in UTF-8, as toUtf8 writes it.
 qsizetype Utf8Size(QStringView text)
 {
-    qsizetype bytes = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0xD800 && u < 0xE000) return text.toUtf8().size();
-        bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
-    }
-    return bytes;
+    const qsizetype length = CompileTools::Utf8Length(text);
+    return length >= 0 ? length : text.toUtf8().size();
 }
 
 using CommandText::N;
