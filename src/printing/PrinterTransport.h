@@ -6,8 +6,10 @@
 #include <QByteArrayView>
 #include <QFuture>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace TarelBarcode::Printing {
@@ -37,6 +39,14 @@ public:
     // May be asked from another thread while Write or Finish runs.
     virtual int64_t Delivered() const = 0;
 };
+
+// Where a part cancelled after sent of its bytes ends: at the first of the label ends at or after
+// sent, within end, so that no label is cut; at sent when nothing went or no label ends after it.
+inline qsizetype CancelledEnd(std::span<const qsizetype> labelEnds, qsizetype sent, qsizetype end)
+{
+    const auto next = std::lower_bound(labelEnds.begin(), labelEnds.end(), sent);
+    return sent == 0 || next == labelEnds.end() ? sent : std::min(end, *next);
+}
 
 // Delivers the bytes of one job to one printer; made for one send, keeps no connection.
 class IPrinterTransport {

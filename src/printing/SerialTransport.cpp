@@ -105,9 +105,7 @@ public:
         qsizetype sent = 0, end = bytes.size();
         for (;;) {
             if (watched != &none && watched->IsCancellationRequested()) {
-                // The label being written goes whole; the line never ends inside one.
-                const auto next = std::lower_bound(labelEnds.begin(), labelEnds.end(), sent);
-                end = sent == 0 || next == labelEnds.end() ? sent : std::min(end, *next);
+                end = CancelledEnd(labelEnds, sent, end);
                 watched = &none;
             }
             if (sent >= end) break;

@@ -1,6 +1,7 @@
 #include "printing/TcpConnection.h"
 
 #include "printing/PrintException.h"
+#include "printing/PrinterTransport.h"
 
 #include <linux/sockios.h>
 #include <linux/tcp.h>
@@ -265,9 +266,7 @@ void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds time
     try {
         for (;;) {
             if (watched->IsCancellationRequested()) {
-                // The label being written goes whole; the connection never ends inside one.
-                const auto next = std::lower_bound(labelEnds.begin(), labelEnds.end(), sent);
-                end = sent == 0 || next == labelEnds.end() ? sent : std::min(end, *next);
+                end = CancelledEnd(labelEnds, sent, end);
                 watched = &uncancelled;
             }
             if (sent >= end) break;

@@ -6,6 +6,7 @@
 // (parent-death signal), when the test crashes.
 
 #include "support/ChildProcess.h"
+#include "support/PrivateServer.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ public:
     }
 
 private:
-    friend class MariaDbEnvironment;
+    friend class ServerEnvironment<PrivateMariaDb>;
 
     PrivateMariaDb() : folder_("tarel-mariadb")
     {
@@ -127,7 +128,7 @@ private:
         const int installed = installer.Started() ? installer.Wait(left()) : 127;
         if (installed != 0) {
             error_ = std::string(installed < 0 ? "mariadb-install-db did not finish" : "mariadb-install-db failed")
-                + waited() + ": " + Tail(log);
+                + waited() + ": " + LogTail(log);
             return;
         }
         port_ = FreeLoopbackPort();
@@ -172,23 +173,13 @@ private:
             },
             std::max(left(), std::chrono::milliseconds(0)));
         if (!up || died) {
-            error_ = std::string(died ? "mariadbd ended" : "mariadbd did not answer") + waited() + ": " + Tail(log);
+            error_ = std::string(died ? "mariadbd ended" : "mariadbd did not answer") + waited() + ": " + LogTail(log);
             if (!died) {
                 kill(pid_, SIGKILL);
                 waitpid(pid_, nullptr, 0);
             }
             pid_ = -1;
         }
-    }
-
-    // The end of a log, since the folder that holds it goes with the test.
-    static std::string Tail(const std::string& path)
-    {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        const std::string text = s.str();
-        return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
     }
 
     TempFolder folder_;
@@ -199,48 +190,12 @@ private:
     pid_t pid_ = -1;
 };
 
-// Holds the program's server from its first use to the end of the program's tests. The tests
-// that use it run in one process (tarel_tests' TOGETHER), so a program starts one server.
-class MariaDbEnvironment : public ::testing::Environment {
-public:
-    static MariaDbEnvironment& Shared()
-    {
-        static MariaDbEnvironment* const shared =
-            static_cast<MariaDbEnvironment*>(::testing::AddGlobalTestEnvironment(new MariaDbEnvironment()));
-        return *shared;
-    }
-
-    PrivateMariaDb* Server(std::string* whyNot)
-    {
-        if (!server_ && !stopped_) server_.reset(new PrivateMariaDb());
-        if (!server_) {
-            if (whyNot) *whyNot = "the server was already stopped";
-            return nullptr;
-        }
-        if (!server_->error_.empty()) {
-            if (whyNot) *whyNot = server_->error_;
-            return nullptr;
-        }
-        return server_.get();
-    }
-
-    void TearDown() override
-    {
-        server_.reset();
-        stopped_ = true;
-    }
-
-private:
-    std::unique_ptr<PrivateMariaDb> server_;
-    bool stopped_ = false;
-};
-
 // Registered before the tests run, so its end comes with theirs.
-inline MariaDbEnvironment& RegisteredMariaDb = MariaDbEnvironment::Shared();
+inline auto& RegisteredMariaDb = ServerEnvironment<PrivateMariaDb>::Shared();
 
 inline PrivateMariaDb* PrivateMariaDb::Instance(std::string* whyNot)
 {
-    return MariaDbEnvironment::Shared().Server(whyNot);
+    return ServerEnvironment<PrivateMariaDb>::Shared().Get(whyNot);
 }
 
 }  // namespace TarelBarcode::Testing

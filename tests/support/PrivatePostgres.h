@@ -8,6 +8,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/PrivateMariaDb.h"
+#include "support/PrivateServer.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ public:
     }
 
 private:
-    friend class PostgresEnvironment;
+    friend class ServerEnvironment<PrivatePostgres>;
 
     PrivatePostgres() : folder_("tarel-postgres")
     {
@@ -128,7 +129,7 @@ private:
                              log, SIGKILL);
         const int made = Wait(initdb, left());
         if (made != 0) {
-            error_ = std::string(made < 0 ? "initdb did not finish" : "initdb failed") + waited() + ": " + Tail(log);
+            error_ = std::string(made < 0 ? "initdb did not finish" : "initdb failed") + waited() + ": " + LogTail(log);
             return;
         }
         port_ = FreeLoopbackPort();
@@ -153,7 +154,7 @@ private:
             },
             std::max(left(), std::chrono::milliseconds(0)));
         if (!up || died) {
-            error_ = std::string(died ? "postgres ended" : "postgres did not answer") + waited() + ": " + Tail(log);
+            error_ = std::string(died ? "postgres ended" : "postgres did not answer") + waited() + ": " + LogTail(log);
             if (!died) {
                 kill(pid_, SIGKILL);
                 waitpid(pid_, nullptr, 0);
@@ -214,15 +215,6 @@ private:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    static std::string Tail(const std::string& path)
-    {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        const std::string text = s.str();
-        return text.size() > 1500 ? text.substr(text.size() - 1500) : text;
-    }
-
     TempFolder folder_;
     std::string bin_;
     std::string error_;
@@ -232,46 +224,12 @@ private:
     pid_t pid_ = -1;
 };
 
-// Holds the program's server from its first use to the end of the program's tests.
-class PostgresEnvironment : public ::testing::Environment {
-public:
-    static PostgresEnvironment& Shared()
-    {
-        static PostgresEnvironment* const shared =
-            static_cast<PostgresEnvironment*>(::testing::AddGlobalTestEnvironment(new PostgresEnvironment()));
-        return *shared;
-    }
-
-    PrivatePostgres* Server(std::string* whyNot)
-    {
-        if (!server_ && !stopped_) server_.reset(new PrivatePostgres());
-        if (!server_) {
-            if (whyNot) *whyNot = "the server was already stopped";
-            return nullptr;
-        }
-        if (!server_->error_.empty()) {
-            if (whyNot) *whyNot = server_->error_;
-            return nullptr;
-        }
-        return server_.get();
-    }
-
-    void TearDown() override
-    {
-        server_.reset();
-        stopped_ = true;
-    }
-
-private:
-    std::unique_ptr<PrivatePostgres> server_;
-    bool stopped_ = false;
-};
-
-inline PostgresEnvironment& RegisteredPostgres = PostgresEnvironment::Shared();
+// Registered before the tests run, so its end comes with theirs.
+inline auto& RegisteredPostgres = ServerEnvironment<PrivatePostgres>::Shared();
 
 inline PrivatePostgres* PrivatePostgres::Instance(std::string* whyNot)
 {
-    return PostgresEnvironment::Shared().Server(whyNot);
+    return ServerEnvironment<PrivatePostgres>::Shared().Get(whyNot);
 }
 
 }  // namespace TarelBarcode::Testing
