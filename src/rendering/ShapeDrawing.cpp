@@ -5,10 +5,39 @@
 #include <QPen>
 
 #include <algorithm>
+#include <utility>
 
 namespace TarelBarcode::Rendering::Steps {
 
 using namespace Core;
+
+namespace {
+
+bool SolidShape(const LabelObject& shape)
+{
+    const ShapeObject* outline = AsShape(&shape);
+    return outline && outline->Fill == FillStyle::Solid;
+}
+
+// An outline's thickness in dots, at least one.
+int32_t OutlineDots(const LabelObject& shape, int32_t dpi)
+{
+    const ShapeObject* outline = AsShape(&shape);
+    return outline ? std::max(Dots(outline->OutlineThickness, dpi), 1) : 1;
+}
+
+// Black bars of that thickness along the bitmap's four edges.
+void OutlineBars(MonoBitmap& bitmap, int32_t stroke)
+{
+    const int32_t w = bitmap.Width();
+    const int32_t h = bitmap.Height();
+    bitmap.Fill(0, 0, w, stroke, true);
+    bitmap.Fill(0, h - stroke, w, h, true);
+    bitmap.Fill(0, stroke, stroke, h - stroke, true);
+    bitmap.Fill(w - stroke, stroke, w, h - stroke, true);
+}
+
+}  // namespace
 
 QImage DrawShape(const LabelObject& shape, int32_t dpi)
 {
@@ -49,28 +78,6 @@ QImage DrawShape(const LabelObject& shape, int32_t dpi)
     return drawing;
 }
 
-bool SolidShape(const LabelObject& shape)
-{
-    const ShapeObject* outline = AsShape(&shape);
-    return outline && outline->Fill == FillStyle::Solid;
-}
-
-int32_t OutlineDots(const LabelObject& shape, int32_t dpi)
-{
-    const ShapeObject* outline = AsShape(&shape);
-    return outline ? std::max(Dots(outline->OutlineThickness, dpi), 1) : 1;
-}
-
-void OutlineBars(MonoBitmap& bitmap, int32_t stroke)
-{
-    const int32_t w = bitmap.Width();
-    const int32_t h = bitmap.Height();
-    bitmap.Fill(0, 0, w, stroke, true);
-    bitmap.Fill(0, h - stroke, w, h, true);
-    bitmap.Fill(0, stroke, stroke, h - stroke, true);
-    bitmap.Fill(w - stroke, stroke, w, h - stroke, true);
-}
-
 std::optional<MonoBitmap> ShapeBars(const LabelObject& shape, int32_t dpi)
 {
     if (shape.Rotation % 90 != 0) return std::nullopt;
@@ -86,6 +93,8 @@ std::optional<MonoBitmap> ShapeBars(const LabelObject& shape, int32_t dpi)
         h = std::max(Dots(shape.Height, dpi), 1);
     }
     if (!MonoBitmap::FitsLimits(w, h)) return std::nullopt;
+    // Bars across a whole line or on the edges of a box are the same bars turned, the sides swapped.
+    if (shape.Rotation % 180 != 0) std::swap(w, h);
     MonoBitmap bars(w, h);
     if (shape.Kind() == ObjectKind::Line || SolidShape(shape)) {
         bars.Fill(0, 0, w, h, true);
