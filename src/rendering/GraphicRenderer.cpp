@@ -227,22 +227,14 @@ std::optional<RenderedGraphic> CutAtLabelEdge(std::shared_ptr<const MonoBitmap> 
                            offsetY + static_cast<int32_t>(cutY)};
 }
 
-// A shape set as bars, unturned: turned by right angles, where it lands and its cut.
+// A shape set as bars, turned by right angles: where it lands and its cut.
 std::optional<RenderedGraphic> PlaceShape(const LabelObject& item, MonoBitmap bars, int32_t dpi,
                                           GraphicProblem& problem)
 {
-    const int32_t w = bars.Width();
-    const int32_t h = bars.Height();
-    if (item.Rotation % 180 != 0) {
-        // Bars on the edges of a box or across a whole line are the same bars turned, the sides swapped.
-        MonoBitmap turned(h, w);
-        const auto* line = ObjectAs<LineObject>(&item);
-        if (line || Steps::SolidShape(item))
-            turned.Fill(0, 0, h, w, true);
-        else
-            Steps::OutlineBars(turned, Steps::OutlineDots(item, dpi));
-        bars = std::move(turned);
-    }
+    // Where the unturned drawing lands, w by h.
+    const bool turned = item.Rotation % 180 != 0;
+    const int32_t w = turned ? bars.Height() : bars.Width();
+    const int32_t h = turned ? bars.Width() : bars.Height();
     auto [offsetX, offsetY] = Steps::TurnedOffsets(w, h, item);
     LineEdge(item, offsetX, offsetY, dpi);
     auto graphic = CutAtLabelEdge(std::make_shared<const MonoBitmap>(std::move(bars)), offsetX, offsetY,

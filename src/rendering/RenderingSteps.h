@@ -99,14 +99,9 @@ NeededSize NeededBy(const Core::ImageObject& image, int32_t dpi);
 QImage DrawPicture(const Core::ImageObject& image, const QImage& picture, QSize fullSize, int32_t dpi);
 QImage DrawShape(const Core::LabelObject& shape, int32_t dpi);
 // The dots of a line, a solid rectangle or a square-cornered outline with a hole, turned by a
-// right angle if at all, set as the bars they are: the dots DrawShape's drawing holds, unturned.
-// None for every other shape, which is drawn.
+// right angle if at all, set as the bars they are: the dots DrawShape's drawing holds, turned as
+// the shape is. None for every other shape, which is drawn.
 std::optional<Core::MonoBitmap> ShapeBars(const Core::LabelObject& shape, int32_t dpi);
-bool SolidShape(const Core::LabelObject& shape);
-// An outline's thickness in dots, at least one.
-int32_t OutlineDots(const Core::LabelObject& shape, int32_t dpi);
-// Black bars of that thickness along the bitmap's four edges.
-void OutlineBars(Core::MonoBitmap& bitmap, int32_t stroke);
 
 // Where an image's bytes come from: its resource's bytes when they are not empty, else the file
 // its variable's value or its fixed path names (none when blank).

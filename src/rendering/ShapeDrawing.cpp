@@ -5,26 +5,63 @@
 #include <QPen>
 
 #include <algorithm>
+#include <utility>
 
 namespace TarelBarcode::Rendering::Steps {
 
 using namespace Core;
 
+namespace {
+
+bool SolidShape(const LabelObject& shape)
+{
+    const ShapeObject* outline = AsShape(&shape);
+    return outline && outline->Fill == FillStyle::Solid;
+}
+
+// An outline's thickness in dots, at least one.
+int32_t OutlineDots(const LabelObject& shape, int32_t dpi)
+{
+    const ShapeObject* outline = AsShape(&shape);
+    return outline ? std::max(Dots(outline->OutlineThickness, dpi), 1) : 1;
+}
+
+// Black bars of that thickness along the bitmap's four edges.
+void OutlineBars(MonoBitmap& bitmap, int32_t stroke)
+{
+    const int32_t w = bitmap.Width();
+    const int32_t h = bitmap.Height();
+    bitmap.Fill(0, 0, w, stroke, true);
+    bitmap.Fill(0, h - stroke, w, h, true);
+    bitmap.Fill(0, stroke, stroke, h - stroke, true);
+    bitmap.Fill(w - stroke, stroke, w, h - stroke, true);
+}
+
+// A line's length by its thickness, or a shape's box, in dots: a side thinner than a dot still
+// prints as one. None for a shape of no size.
+std::optional<QSize> ShapeDots(const LabelObject& shape, int32_t dpi)
+{
+    if (const auto* line = ObjectAs<LineObject>(&shape))
+        return QSize(std::max(Dots(line->Width, dpi), 1), std::max(Dots(line->Thickness, dpi), 1));
+    if (!AsShape(&shape) || shape.Width <= 0 || shape.Height <= 0) return std::nullopt;
+    return QSize(std::max(Dots(shape.Width, dpi), 1), std::max(Dots(shape.Height, dpi), 1));
+}
+
+}  // namespace
+
 QImage DrawShape(const LabelObject& shape, int32_t dpi)
 {
-    if (const auto* line = ObjectAs<LineObject>(&shape)) {
-        QImage drawing = NewBitmap(std::max(Dots(line->Width, dpi), 1), std::max(Dots(line->Thickness, dpi), 1));
-        if (!drawing.isNull()) drawing.fill(Qt::black);
+    const std::optional<QSize> size = ShapeDots(shape, dpi);
+    if (!size) return {};
+    QImage drawing = NewBitmap(size->width(), size->height());
+    if (drawing.isNull()) return {};
+    if (shape.Kind() == ObjectKind::Line) {
+        drawing.fill(Qt::black);
         return drawing;
     }
     const ShapeObject* outline = AsShape(&shape);
-    if (!outline) return {};
-    // A side thinner than a dot still prints as one.
-    if (shape.Width <= 0 || shape.Height <= 0) return {};
-    const int32_t w = std::max(Dots(shape.Width, dpi), 1);
-    const int32_t h = std::max(Dots(shape.Height, dpi), 1);
-    QImage drawing = NewBitmap(w, h);
-    if (drawing.isNull()) return {};
+    const int32_t w = size->width();
+    const int32_t h = size->height();
 
     const auto* rectangle = ObjectAs<RectangleObject>(&shape);
     const double radius = rectangle ? std::max(Dots(rectangle->CornerRadius, dpi), 0) : 0.0;
@@ -35,7 +72,7 @@ QImage DrawShape(const LabelObject& shape, int32_t dpi)
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
     } else {
-        const double stroke = std::max(Dots(outline->OutlineThickness, dpi), 1);
+        const double stroke = OutlineDots(shape, dpi);
         painter.setPen(QPen(Qt::black, stroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         painter.setBrush(Qt::NoBrush);
         const double half = stroke / 2;
@@ -49,43 +86,17 @@ QImage DrawShape(const LabelObject& shape, int32_t dpi)
     return drawing;
 }
 
-bool SolidShape(const LabelObject& shape)
-{
-    const ShapeObject* outline = AsShape(&shape);
-    return outline && outline->Fill == FillStyle::Solid;
-}
-
-int32_t OutlineDots(const LabelObject& shape, int32_t dpi)
-{
-    const ShapeObject* outline = AsShape(&shape);
-    return outline ? std::max(Dots(outline->OutlineThickness, dpi), 1) : 1;
-}
-
-void OutlineBars(MonoBitmap& bitmap, int32_t stroke)
-{
-    const int32_t w = bitmap.Width();
-    const int32_t h = bitmap.Height();
-    bitmap.Fill(0, 0, w, stroke, true);
-    bitmap.Fill(0, h - stroke, w, h, true);
-    bitmap.Fill(0, stroke, stroke, h - stroke, true);
-    bitmap.Fill(w - stroke, stroke, w, h - stroke, true);
-}
-
 std::optional<MonoBitmap> ShapeBars(const LabelObject& shape, int32_t dpi)
 {
     if (shape.Rotation % 90 != 0) return std::nullopt;
-    int32_t w = 0, h = 0;
-    if (const auto* line = ObjectAs<LineObject>(&shape)) {
-        w = std::max(Dots(line->Width, dpi), 1);
-        h = std::max(Dots(line->Thickness, dpi), 1);
-    } else {
-        const auto* rectangle = ObjectAs<RectangleObject>(&shape);
-        if (!rectangle || shape.Width <= 0 || shape.Height <= 0 || Dots(rectangle->CornerRadius, dpi) > 0)
-            return std::nullopt;
-        w = std::max(Dots(shape.Width, dpi), 1);
-        h = std::max(Dots(shape.Height, dpi), 1);
-    }
-    if (!MonoBitmap::FitsLimits(w, h)) return std::nullopt;
+    const auto* rectangle = ObjectAs<RectangleObject>(&shape);
+    if (shape.Kind() != ObjectKind::Line && (!rectangle || Dots(rectangle->CornerRadius, dpi) > 0)) return std::nullopt;
+    const std::optional<QSize> size = ShapeDots(shape, dpi);
+    if (!size || !MonoBitmap::FitsLimits(size->width(), size->height())) return std::nullopt;
+    int32_t w = size->width();
+    int32_t h = size->height();
+    // Bars across a whole line or on the edges of a box are the same bars turned, the sides swapped.
+    if (shape.Rotation % 180 != 0) std::swap(w, h);
     MonoBitmap bars(w, h);
     if (shape.Kind() == ObjectKind::Line || SolidShape(shape)) {
         bars.Fill(0, 0, w, h, true);
