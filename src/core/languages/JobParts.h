@@ -63,6 +63,7 @@ public:
             dpi_ = dpi;
             Template.reset();  // cut from the parts made before
             Others.clear();
+            OtherTries = 0;
         }
         return dynamic_cast<Parts*>(language_.get());
     }
