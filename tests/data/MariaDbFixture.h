@@ -5,6 +5,7 @@
 #include "data/DataService.h"
 #include "data/DataTable.h"
 
+#include "DataTestSupport.h"
 #include "support/PrivateMariaDb.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,23 @@ GRANT SELECT, EXECUTE ON almacen.* TO 'consulta'@'127.0.0.1';
         Core::DataConnection c = Connection("almacen");
         c.User = QString::fromUtf8(user);
         return c;
+    }
+
+    // A named lock outlives the read's transaction and holds other sessions back: a read takes
+    // none, and what a read through `provider` runs in, the server says, is read-only.
+    template <class Provider, class MakeQuery>
+    void ExpectNoNamedLockAndReadOnly(Provider& provider, MakeQuery storeQuery)
+    {
+        MakeStore();
+        std::optional<QString> detail;
+        EXPECT_EQ(KeyOf([&] { Printed(storeQuery(QStringLiteral("SELECT GET_LOCK('etiqueta', 0) AS x"))); }, &detail),
+                  "DataSqlNotSelect")
+            << detail.value_or(QString()).toStdString();
+        std::string free;
+        server_->Run("SELECT IS_FREE_LOCK('etiqueta');", &free);
+        EXPECT_EQ(free, "1\n") << "another session can take the lock";
+        EXPECT_EQ(provider.Read(storeQuery(QStringLiteral("SELECT @@tx_read_only AS ro")), {}).Rows,
+                  (QList<QStringList>{Row({"1"})}));
     }
 
     // Rows of the store's tables and the other database's, and the sequence's next value: what no

@@ -236,20 +236,9 @@ TEST_F(MySqlSource, AReadChangesNothingWhateverItCalls)
         << "an honest read still reads";
 }
 
-// A named lock outlives the read's transaction and holds other sessions back: a read takes none.
-// What the read runs in, the server says, is read-only.
 TEST_F(MySqlSource, AReadTakesNoNamedLockAndRunsReadOnly)
 {
-    MakeStore();
-    std::optional<QString> detail;
-    EXPECT_EQ(KeyOf([&] { Printed(StoreQuery(QStringLiteral("SELECT GET_LOCK('etiqueta', 0) AS x"))); }, &detail),
-              "DataSqlNotSelect")
-        << detail.value_or(QString()).toStdString();
-    std::string free;
-    server_->Run("SELECT IS_FREE_LOCK('etiqueta');", &free);
-    EXPECT_EQ(free, "1\n") << "another session can take the lock";
-    EXPECT_EQ(mySql_.Read(StoreQuery(QStringLiteral("SELECT @@tx_read_only AS ro")), {}).Rows,
-              (QList<QStringList>{Row({"1"})}));
+    ExpectNoNamedLockAndReadOnly(mySql_, [this](const QString& sql) { return StoreQuery(sql); });
 }
 
 // A server whose mode reads double quotes as names would see code where the check saw a string.

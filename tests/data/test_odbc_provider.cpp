@@ -347,19 +347,10 @@ TEST_F(OdbcOnMariaDb, AReadChangesNothingWhateverItCalls)
         << "an honest read still reads";
 }
 
-// A named lock outlives the read's transaction and holds other sessions back: a read takes none.
 TEST_F(OdbcOnMariaDb, AReadTakesNoNamedLockAndRunsReadOnly)
 {
-    MakeStore();
-    std::optional<QString> detail;
-    EXPECT_EQ(KeyOf([&] { Printed(StoreQuery(QStringLiteral("SELECT GET_LOCK('etiqueta', 0) AS x"))); }, &detail),
-              "DataSqlNotSelect")
-        << detail.value_or(QString()).toStdString();
-    std::string free;
-    server_->Run("SELECT IS_FREE_LOCK('etiqueta');", &free);
-    EXPECT_EQ(free, "1\n") << "another session can take the lock";
-    EXPECT_EQ(OdbcProvider().Read(StoreQuery(QStringLiteral("SELECT @@tx_read_only AS ro")), {}).Rows,
-              (QList<QStringList>{Row({"1"})}));
+    OdbcProvider odbc;
+    ExpectNoNamedLockAndReadOnly(odbc, [this](const QString& sql) { return StoreQuery(sql); });
 }
 
 TEST_F(OdbcOnMariaDb, TheServerReadsTheQueryAsTheCheckDid)

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace TarelBarcode::Core::Testing {
@@ -121,6 +123,25 @@ inline ZplRoundTrip ZplThereAndBack(const QString& code)
         EXPECT_EQ(FixedOf(a[i].get()), FixedOf(b[i].get()));
     }
     return trip;
+}
+
+// A printer program read whole and what its result must hold.
+struct ImportCase {
+    const char* name;
+    QByteArray code;
+    std::function<void(const ZplImportResult&)> check;
+};
+
+// Reads each case's code with `import`, under the case's name: a valid result that passes its check.
+template <class Import>
+void CheckImports(std::span<const ImportCase> cases, Import import)
+{
+    for (const ImportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZplImportResult r = import(c.code);
+        EXPECT_TRUE(r.IsValid());
+        c.check(r);
+    }
 }
 
 }  // namespace TarelBarcode::Core::Testing

@@ -4,8 +4,6 @@
 
 #include <QImage>
 
-#include <functional>
-
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Core::Testing;
 
@@ -20,12 +18,7 @@ ZplImportResult Epl(const QByteArray& code, int32_t dpi = 203)
 
 TEST(Epl, Commands)
 {
-    struct Case {
-        const char* name;
-        QByteArray code;
-        std::function<void(const ZplImportResult&)> check;
-    };
-    const Case cases[] = {
+    const ImportCase cases[] = {
         {"a text", "N\nA50,20,0,3,1,1,N,\"Hello\"\nP1\n",
          [](const ZplImportResult& r) {
              const auto* t = Only<TextObject>(r);
@@ -139,12 +132,7 @@ TEST(Epl, Commands)
              EXPECT_EQ(r.Notes, (std::vector<ImportNote>{{ImportCode::OnlyFirstFormat, QStringLiteral("2")}}));
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ZplImportResult r = Epl(c.code);
-        EXPECT_TRUE(r.IsValid());
-        c.check(r);
-    }
+    CheckImports(cases, [](const QByteArray& code) { return Epl(code); });
 }
 
 TEST(Epl, BarcodeSelectionsAddACheckDigitOnlyWhereTheyNameOne)

@@ -5,8 +5,6 @@
 
 #include <QImage>
 
-#include <functional>
-
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Core::Testing;
 
@@ -21,12 +19,7 @@ ZplImportResult Tspl(const QByteArray& code, int32_t dpi = 203)
 
 TEST(Tspl, Commands)
 {
-    struct Case {
-        const char* name;
-        QByteArray code;
-        std::function<void(const ZplImportResult&)> check;
-    };
-    const Case cases[] = {
+    const ImportCase cases[] = {
         {"SIZE in inches", "SIZE 4,3\nCLS\nBAR 1,1,2,2\n",
          [](const ZplImportResult& r) {
              EXPECT_EQ(r.Document->Setup.Width, 101600);
@@ -163,12 +156,7 @@ TEST(Tspl, Commands)
         {"invalid UTF-8 stays Latin-1", "CODEPAGE UTF-8\nCLS\nTEXT 1,1,\"0\",0,9,9,\"\xE9\"\n",
          [](const ZplImportResult& r) { EXPECT_EQ(FixedOf(Only<TextObject>(r)), QString::fromLatin1("\xE9")); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ZplImportResult r = Tspl(c.code);
-        EXPECT_TRUE(r.IsValid());
-        c.check(r);
-    }
+    CheckImports(cases, [](const QByteArray& code) { return Tspl(code); });
 }
 
 TEST(Tspl, CodeTypesAddACheckDigitOnlyWhereTheyNameOne)

@@ -2,6 +2,7 @@
 // a printer that never answers is asked for its state stays in the status bar with its cancel,
 // Ctrl+P comes back to it, and a cancel from the status bar sends nothing. One that fails there
 // keeps its end whole in the status bar and in the backstage.
+#include "ProgramHome.h"
 #include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
 #include "desktop/ProgramHooks.h"
@@ -44,20 +45,9 @@ class LeftPrintJob : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
-            GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+        if (!Testing::HasXServer()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
         ASSERT_TRUE(home_.isValid());
-        // Settings, logs and the history of this run stay in its own folder.
-        qputenv("HOME", home_.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", home_.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", home_.filePath(QStringLiteral("cache")).toUtf8());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        UI::Services::AppSettings settings;
-        settings.ShowSplash = false;
-        const QString folder = home_.filePath(QStringLiteral("config/TarelBarcode"));
-        QDir().mkpath(folder);
-        UI::Services::AppSettingsStore::Save(settings, folder + QStringLiteral("/settings.json"));
+        Testing::UseProgramHome(home_);
         path_ = home_.filePath(QStringLiteral("Envio.tlab"));
         QFile file(path_);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -133,20 +123,13 @@ protected:
         return window;
     }
 
-    void Drive(bool singleView)
+    // Ctrl+P, 200 labels, Print twice (the first confirms the size): `page` is the page that sent the job.
+    void SendFromPrintPage(QWidget* window, UI::ViewModels::PrintingViewModel& printing,
+                           UI::ViewModels::PrintViewModel*& page)
     {
-        QWidget* window = ShownWindow(singleView);
-        ASSERT_NE(window, nullptr);
-        UI::ViewModels::MainViewModel& vm = view_->ViewModel();
-        UI::ViewModels::PrintingViewModel& printing = vm.Printing();
-        // A printer that takes the status query and never answers it.
-        Testing::LoopbackPrinter silent;
-        printing.PrinterStore().Replace({Testing::LoopbackProfile("Bodega", silent.Port(), "zpl")});
-        printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
-
         QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
-        UI::ViewModels::PrintViewModel* page = printing.PrintPage();
+        page = printing.PrintPage();
         page->Settings().SetQuantity(Core::Decimal(200));
         // The page's parts are built once it shows.
         QPushButton* print = nullptr;
@@ -159,6 +142,21 @@ protected:
         print->click();  // the size is confirmed
         ASSERT_TRUE(QTest::qWaitFor([&] { return print->isEnabled(); }, 5000));
         print->click();
+    }
+
+    void Drive(bool singleView)
+    {
+        QWidget* window = ShownWindow(singleView);
+        ASSERT_NE(window, nullptr);
+        UI::ViewModels::MainViewModel& vm = view_->ViewModel();
+        UI::ViewModels::PrintingViewModel& printing = vm.Printing();
+        // A printer that takes the status query and never answers it.
+        Testing::LoopbackPrinter silent;
+        printing.PrinterStore().Replace({Testing::LoopbackProfile("Bodega", silent.Port(), "zpl")});
+        printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
+
+        UI::ViewModels::PrintViewModel* page = nullptr;
+        ASSERT_NO_FATAL_FAILURE(SendFromPrintPage(window, printing, page));
         QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
         ASSERT_TRUE(job);
         EXPECT_EQ(job->Stage(), UI::ViewModels::JobStage::Checking);
@@ -252,20 +250,8 @@ protected:
         printing.PrinterStore().Replace({Testing::LoopbackProfile("Bodega", resetting.Port(), "tspl")});
         printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
 
-        QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
-        UI::ViewModels::PrintViewModel* page = printing.PrintPage();
-        page->Settings().SetQuantity(Core::Decimal(200));
-        QPushButton* print = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                print = view_->findChild<QPushButton*>(QStringLiteral("PrintButton"));
-                return print && print->isVisible() && print->isEnabled();
-            },
-            10000));
-        print->click();  // the size is confirmed
-        ASSERT_TRUE(QTest::qWaitFor([&] { return print->isEnabled(); }, 5000));
-        print->click();
+        UI::ViewModels::PrintViewModel* page = nullptr;
+        ASSERT_NO_FATAL_FAILURE(SendFromPrintPage(window, printing, page));
         QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
         ASSERT_TRUE(job);
         vm.CloseBackstage();

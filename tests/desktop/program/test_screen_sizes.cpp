@@ -2,6 +2,7 @@
 // finger uses is at least the touch sheet's height and the left column's captions keep their
 // lines; on the smallest screen every screen's window fits the working area and no caption is cut.
 // Screenshots go to build/artefacts/sizes.
+#include "ProgramHome.h"
 #include "core/editing/ObjectFactory.h"
 #include "core/model/DataSourceBinding.h"
 #include "core/model/TlabSerializer.h"
@@ -63,19 +64,9 @@ class ScreenSizes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
-            GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+        if (!Testing::HasXServer()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
         ASSERT_TRUE(home_.isValid());
-        qputenv("HOME", home_.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", home_.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", home_.filePath(QStringLiteral("cache")).toUtf8());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        UI::Services::AppSettings settings;
-        settings.ShowSplash = false;
-        const QString folder = home_.filePath(QStringLiteral("config/TarelBarcode"));
-        QDir().mkpath(folder);
-        UI::Services::AppSettingsStore::Save(settings, folder + QStringLiteral("/settings.json"));
+        Testing::UseProgramHome(home_);
 
         // A text, a barcode, two variables and three records of a CSV file.
         const QString csv = home_.filePath(QStringLiteral("clientes.csv"));

@@ -1,6 +1,7 @@
 // The whole program, started in this process exactly as the executable starts it (same hooks, same
 // start-up, same host), driven through every command of its main view on an X server: each one
 // must open its screen, question or file picker, change the label or the view, or be disabled.
+#include "ProgramHome.h"
 #include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
 #include "data/DataService.h"
@@ -303,20 +304,9 @@ class WholeProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
-            GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+        if (!Testing::HasXServer()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
         ASSERT_TRUE(home_.isValid());
-        // Settings, logs and secrets of this run stay in its own folder.
-        qputenv("HOME", home_.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", home_.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CACHE_HOME", home_.filePath(QStringLiteral("cache")).toUtf8());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        UI::Services::AppSettings settings;
-        settings.ShowSplash = false;
-        const QString folder = home_.filePath(QStringLiteral("config/TarelBarcode"));
-        QDir().mkpath(folder);
-        UI::Services::AppSettingsStore::Save(settings, folder + QStringLiteral("/settings.json"));
+        Testing::UseProgramHome(home_);
         path_ = home_.filePath(QStringLiteral("Envio.tlab"));
         QFile file(path_);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

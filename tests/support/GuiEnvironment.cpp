@@ -6,13 +6,14 @@
 
 namespace {
 
-// Fonts need a GUI application; the tests run on the offscreen platform.
+// Fonts need a GUI application; the tests run on the offscreen platform. Test programs that
+// draw text add this file to their sources (a static library would drop the registration).
 class GuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
         static int argc = 1;
-        static char name[] = "tests_import";
+        static char name[] = "tests";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QGuiApplication>(argc, argv);
     }
