@@ -224,7 +224,8 @@ QCoro::Task<> PrintSendViewModel::PrintAsync()
     // From here the job is in sight and can be cancelled: on the page, and wherever its owner shows it.
     QPointer<SentJob> job = StartJob(printer, Core::SaturatedCount(confirmed.Labels));
     const Core::CounterStarts before = CounterStartsNow();
-    if (!askPrinter && !press.Reserve) SetStatus(texts[QString::fromLatin1(SendingKey)], false);
+    // A job starts at its check, so only the steps after it come as changes.
+    if (askPrinter) SetStatus(texts[QStringLiteral("PrinterStatusChecking")], false);
     const JobSent sent = co_await job->RunAsync(std::move(press));
     if (!alive) co_return;
     if (sent.Changed) {

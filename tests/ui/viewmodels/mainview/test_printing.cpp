@@ -752,6 +752,7 @@ TEST_F(DataBoundPrintTest, AJobLeftWhileThePrinterIsCheckedStaysInSightAndItsCan
     ASSERT_TRUE(job);
     EXPECT_EQ(job->Stage(), UI::ViewModels::JobStage::Checking);
     EXPECT_EQ(job->Progress().Header(), Texts::Current()["PrinterStatusChecking"]);
+    EXPECT_EQ(page->Send().Status(), Texts::Current()["PrinterStatusChecking"]) << "the page says it checks";
     EXPECT_TRUE(job->Progress().CancelCommand()->CanExecute()) << "the page offers Cancel while it checks";
 
     backstage.CloseBackstage();

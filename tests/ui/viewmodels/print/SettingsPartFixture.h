@@ -2,9 +2,18 @@
 
 #include "ui/viewmodels/PrintLabelFixture.h"
 
+#include "core/values/Decimal.h"
 #include "ui/viewmodels/print/PrintSettingsViewModel.h"
 
+#include <optional>
+
 namespace TarelBarcode::Testing {
+
+// A setting's entry as typed: a null text is an empty field.
+inline std::optional<Core::Decimal> D(const char* text)
+{
+    return text ? Core::Decimal::Parse(QString::fromLatin1(text)) : std::nullopt;
+}
 
 // Each part's fixture holds the label as a virtual base, so a test of views can take several over one label.
 

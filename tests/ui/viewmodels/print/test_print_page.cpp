@@ -2,6 +2,7 @@
 
 #include "rendering/GraphicRenderer.h"
 #include "ui/services/StorageFile.h"
+#include "ui/viewmodels/print/SettingsPartFixture.h"
 
 #include <QFile>
 
@@ -13,11 +14,6 @@ using Core::Decimal;
 using Printing::PrintOutcome;
 
 namespace {
-
-std::optional<Decimal> D(const char* text)
-{
-    return text ? Decimal::Parse(QString::fromLatin1(text)) : std::nullopt;
-}
 
 TEST_F(PrintPageTest, UncheckingSpeedRemovesItFromTheLabelAndCheckingWritesTheKeptValue)
 {

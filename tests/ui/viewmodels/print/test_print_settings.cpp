@@ -8,11 +8,6 @@ using Core::Decimal;
 
 namespace {
 
-std::optional<Decimal> D(const char* text)
-{
-    return text ? Decimal::Parse(QString::fromLatin1(text)) : std::nullopt;
-}
-
 TEST_F(SettingsPartTest, CountsAreClampedToTheirRangeAndCutToWholeNumbers)
 {
     struct Case {
