@@ -35,11 +35,6 @@ public:
     QByteArray Build(uint32_t correlation) const;
     // A database request whose bitmap asks for a reply; other requests say so themselves.
     bool WantsReply() const { return wantsReply_; }
-    IbmiRequest& ExpectReply(bool expect)
-    {
-        wantsReply_ = expect;
-        return *this;
-    }
 
 private:
     QByteArray bytes_;

@@ -79,11 +79,6 @@ QString UpdateDownloader::FileNameFor(const QUrl& url, const QString& version)
     return IsPlainFileName(fallBack) ? fallBack : QStringLiteral("TarelBarcode-update.deb");
 }
 
-void UpdateDownloader::TryDelete(const QString& path)
-{
-    if (!path.isEmpty()) unlink(QFile::encodeName(path).constData());
-}
-
 QCoro::Task<QString> UpdateDownloader::DownloadAsync(UpdateInfo info, QString platform, QString folder,
                                                      std::function<void(double)> progress,
                                                      Core::CancellationToken token)

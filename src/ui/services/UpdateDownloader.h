@@ -55,8 +55,6 @@ public:
     QCoro::Task<QString> DownloadAsync(UpdateInfo info, QString platform, QString folder,
                                        std::function<void(double)> progress = {}, Core::CancellationToken token = {});
 
-    static void TryDelete(const QString& path);
-
 private:
     std::unique_ptr<QNetworkAccessManager> ownClient_;
     QNetworkAccessManager* client_;

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 using namespace TarelBarcode;
 using namespace TarelBarcode::Core;
@@ -64,6 +66,21 @@ QByteArray Digest(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n';
 }
 
+// Where a compile left its stored text: the first line that differs, both ways, so a failure shows
+// what changed and not only which file.
+std::string FirstDifference(const QByteArray& stored, const QByteArray& compiled)
+{
+    const QList<QByteArray> was = stored.split('\n');
+    const QList<QByteArray> now = compiled.split('\n');
+    const auto shown = [](const QList<QByteArray>& lines, qsizetype i) {
+        return i < lines.size() ? lines[i].left(240).toStdString() : std::string("(end)");
+    };
+    for (qsizetype i = 0; i < std::max(was.size(), now.size()); ++i)
+        if (i >= was.size() || i >= now.size() || was[i] != now[i])
+            return "\n  line " + std::to_string(i + 1) + "\n  stored:   " + shown(was, i) + "\n  compiled: " + shown(now, i);
+    return {};
+}
+
 class GoldenLabels : public ::testing::Test {
 protected:
     // Fonts of the graphic fallback need a GUI application.
@@ -105,8 +122,10 @@ TEST_F(GoldenLabels, EveryStandardLabelInEveryLanguage)
             const QByteArray expected = digest ? Digest(r.Data) : r.Data;
             if (Updating())
                 WriteAll(stored, expected);
-            else
-                EXPECT_TRUE(expected == ReadAll(stored)) << stored.toStdString();
+            else {
+                const QByteArray was = ReadAll(stored);
+                EXPECT_TRUE(expected == was) << stored.toStdString() << FirstDifference(was, expected);
+            }
         }
         const QString warningsPath = folder + QStringLiteral("/warnings.txt");
         if (Updating())

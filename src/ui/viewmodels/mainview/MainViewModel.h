@@ -199,7 +199,6 @@ public:
     Services::AppSkin SelectedSkin() const { return selectedSkin_; }
     void SetSelectedSkin(Services::AppSkin skin);
     // The skin's name in the current language.
-    static QString SkinName(Services::AppSkin skin);
     bool ShowSplashOnStartup() const;
     void SetShowSplashOnStartup(bool show);
     bool IsSpanish() const;

@@ -33,11 +33,6 @@ void MainViewModel::SetSelectedSkin(Services::AppSkin skin)
     Notify(&MainViewModel::SelectedSkinChanged);
 }
 
-QString MainViewModel::SkinName(Services::AppSkin skin)
-{
-    return Texts::Current()[QStringLiteral("Skin") + Core::EnumName(skin)];
-}
-
 // ---- Panels
 
 void MainViewModel::SetIsToolboxVisible(bool visible)

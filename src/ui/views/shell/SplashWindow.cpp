@@ -190,10 +190,6 @@ QString SplashWindow::StepText() const
 {
     return step_->text();
 }
-QString SplashWindow::PercentText() const
-{
-    return percent_->text();
-}
 
 void SplashWindow::Refresh()
 {

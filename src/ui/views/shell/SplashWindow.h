@@ -24,7 +24,6 @@ public:
     bool CanDismiss() const { return canDismiss_; }
     void SetCanDismiss(bool value) { canDismiss_ = value; }
     QString StepText() const;
-    QString PercentText() const;
 
 signals:
     void DismissRequested();
