@@ -77,7 +77,8 @@ std::string FirstDifference(const QByteArray& stored, const QByteArray& compiled
     };
     for (qsizetype i = 0; i < std::max(was.size(), now.size()); ++i)
         if (i >= was.size() || i >= now.size() || was[i] != now[i])
-            return "\n  line " + std::to_string(i + 1) + "\n  stored:   " + shown(was, i) + "\n  compiled: " + shown(now, i);
+            return "\n  line " + std::to_string(i + 1) + "\n  stored:   " + shown(was, i)
+                + "\n  compiled: " + shown(now, i);
     return {};
 }
 
