@@ -18,7 +18,7 @@ struct ZipEntry {
     QString Name;
     QByteArray Data;
     bool Deflate = true;
-    std::optional<uint32_t> DeclaredSize;  // a lie about the inflated size
+    std::optional<uint32_t> DeclaredSize{};  // a lie about the inflated size
 };
 
 inline void Put16(QByteArray& b, uint32_t v)

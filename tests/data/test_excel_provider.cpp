@@ -381,7 +381,9 @@ TEST(ExcelProvider, SharedStringsStopAtTheBudgetBeforeTheyAreHeld)
         EXPECT_EQ(KeyOf([&] { ExcelProvider(budget).Read(RequestFor(path, std::nullopt, false), {}); }),
                   "DataFileTooLarge")
             << c.name;
-        if (measured && before > 0) EXPECT_LT(PeakResidentBytes() - before, budget + (4 << 20)) << c.name;
+        if (measured && before > 0) {
+            EXPECT_LT(PeakResidentBytes() - before, budget + (4 << 20)) << c.name;
+        }
     }
 }
 

@@ -238,7 +238,7 @@ TEST(ZplPlacement, TurnedTypesetTextStandsOnItsBaseline)
 TEST(ZplPlacement, APdf417WithoutColumnsOrRowsTakesTwoRowsToAColumn)
 {
     // Written back with the columns the printer lays out, so every reader draws that shape.
-    for (const QString data :
+    for (const QString& data :
          {QStringLiteral("TAREL"), QString(60, u'7'), QStringLiteral("Lote 2026-12 / 0042 ").repeated(6)}) {
         SCOPED_TRACE(data.toStdString());
         const ZplRoundTrip trip = ZplThereAndBack(QStringLiteral("^XA^PW812^LL1218^FO40,40^BY2^B7N,4,3,,,N^FD") + data

@@ -120,7 +120,7 @@ private:
     // out, so whatever the client sends once it has the whole reply is noted after it.
     bool Answer(int fd, const Reply& reply, const std::function<void()>& beforeLast = {})
     {
-        for (size_t i = 0; i < reply.chunks.size(); ++i) {
+        for (qsizetype i = 0; i < reply.chunks.size(); ++i) {
             std::this_thread::sleep_for(reply.pause);
             if (beforeLast && i + 1 == reply.chunks.size()) beforeLast();
             [[maybe_unused]] auto n = write(fd, reply.chunks[i].constData(), reply.chunks[i].size());

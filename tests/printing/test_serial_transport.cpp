@@ -261,7 +261,9 @@ TEST(SerialPtyStream, AJobThatStallsCountsExactlyWhatLeftThePort)
         }
         if (press.joinable()) press.join();
         // A cancel may have found the line at a label's end; a time-out gave it up.
-        if (!c.cancel) EXPECT_TRUE(stream->Aborted());
+        if (!c.cancel) {
+            EXPECT_TRUE(stream->Aborted());
+        }
         const int64_t left = stream->Delivered();
         EXPECT_GT(left, 0);
         // The printer reads on: what it gets is what was counted, no byte more.

@@ -156,10 +156,12 @@ TEST(RenderShapes, BarsAreTheDotsOfTheDrawing)
                     EXPECT_EQ(r.Bitmap(), *drawn) << what;
                     // A line's place across its thickness is the printer bars' own, not the drawing's.
                     const bool upright = rotation % 180 != 0;
-                    if (shape->Kind() != ObjectKind::Line || upright)
+                    if (shape->Kind() != ObjectKind::Line || upright) {
                         EXPECT_EQ(r.Graphic->OffsetY, turned.OffsetY) << what;
-                    if (shape->Kind() != ObjectKind::Line || !upright)
+                    }
+                    if (shape->Kind() != ObjectKind::Line || !upright) {
                         EXPECT_EQ(r.Graphic->OffsetX, turned.OffsetX) << what;
+                    }
                 }
             }
         }

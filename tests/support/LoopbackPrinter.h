@@ -32,7 +32,7 @@ class LoopbackPrinter {
 public:
     struct Options {
         bool neverRead = false;  // accept and hold the connection without reading a byte
-        QByteArray answer;  // sent as soon as a connection is accepted
+        QByteArray answer{};  // sent as soon as a connection is accepted
         std::chrono::milliseconds delayBeforeReading{0};
         int receiveBuffer = 0;  // SO_RCVBUF of accepted connections; 0 keeps the system's
         bool discard = false;  // read every byte but keep none, so a long job costs no memory

@@ -45,7 +45,7 @@ enum class StorageForm {
 struct StorageCode {
     QByteArray Bytes;
     QString Text;
-    std::vector<LabelEnd> Ends;
+    std::vector<LabelEnd> Ends{};
     bool operator==(const StorageCode&) const = default;
 };
 

@@ -32,7 +32,7 @@ struct CheckDigitOptions {
 
 struct HumanReadableOptions {
     HumanReadablePosition Position = HumanReadablePosition::Below;
-    std::optional<FontRef> CustomFont;  // none: the automatic font
+    std::optional<FontRef> CustomFont{};  // none: the automatic font
     bool AutoScale = true;
     bool Bold = false;
     bool Italic = false;

@@ -42,14 +42,14 @@ struct PrintJobSettings {
 
 // What changes in a derived job: a given member replaces the job's, an absent one keeps it.
 struct PrintJobChange {
-    std::optional<int32_t> Quantity;
-    std::optional<TextMap> Values;
-    std::optional<TextMap> Fields;
-    std::optional<bool> IncludeStoredFormat;
+    std::optional<int32_t> Quantity{};
+    std::optional<TextMap> Values{};
+    std::optional<TextMap> Fields{};
+    std::optional<bool> IncludeStoredFormat{};
     bool KeepRecords = false;
-    std::optional<std::vector<PrintRecord>> Records;
-    std::optional<int32_t> Copies;
-    std::optional<int32_t> Sets;
+    std::optional<std::vector<PrintRecord>> Records{};
+    std::optional<int32_t> Copies{};
+    std::optional<int32_t> Sets{};
 };
 
 // One print, preview or code run. Immutable: derive other jobs with With.

@@ -39,10 +39,10 @@ struct OutputRules {
 struct InputRules {
     std::optional<int32_t> MaxLength;
     bool FixedLength = false;
-    std::optional<QString> AllowedCharacters;
-    std::optional<QString> Minimum;
-    std::optional<QString> Maximum;
-    std::optional<QString> InputFormat;
+    std::optional<QString> AllowedCharacters{};
+    std::optional<QString> Minimum{};
+    std::optional<QString> Maximum{};
+    std::optional<QString> InputFormat{};
     bool operator==(const InputRules&) const = default;
 };
 

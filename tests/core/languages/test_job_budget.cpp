@@ -222,7 +222,11 @@ TEST(JobBudget, AStreamSendsAJobTooLargeToHoldInPartsItHolds)
         EXPECT_GT(s.Parts, 2);
         EXPECT_LE(s.LargestPart, small.MemoryBudget / 2);
         EXPECT_EQ(values(s.Bytes), values(once.Data));
-        if (&c.language != &escpos) EXPECT_GT(values(once.Data).size(), 100);
-        if (&c.language == &escpos) EXPECT_EQ(s.Bytes.count(QByteArray("\x1dV\x42\x00", 4)), c.labels);
+        if (&c.language != &escpos) {
+            EXPECT_GT(values(once.Data).size(), 100);
+        }
+        if (&c.language == &escpos) {
+            EXPECT_EQ(s.Bytes.count(QByteArray("\x1dV\x42\x00", 4)), c.labels);
+        }
     }
 }

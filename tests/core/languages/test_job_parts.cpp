@@ -497,8 +497,9 @@ TEST_F(SharedParts, LineLanguageTemplatesPrintWhatTheirCompilesPrint)
             }
             // Its interpretation line is placed by the code's width: the longer codes take a
             // template of their own rather than a compile each.
-            if (language->Id() == QStringLiteral("sbpl") && c.Name == std::string("Code 128"))
+            if (language->Id() == QStringLiteral("sbpl") && c.Name == std::string("Code 128")) {
                 EXPECT_FALSE(shared.Parts->Others.empty());
+            }
             CompileResult compiled;
             compiled.Warnings.push_back(
                 PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(job.Records()->size())));

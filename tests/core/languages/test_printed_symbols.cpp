@@ -507,7 +507,7 @@ TEST_F(PrintedSymbols, Code128ReadsAsThePreviewInEitherModeTheFieldIsWrittenIn)
 
 TEST_F(PrintedSymbols, ForcedSubsetCRefusesOtherDataWithItsCauseInEveryLanguage)
 {
-    for (const QString value : {QStringLiteral("123"), QStringLiteral("12a4")}) {
+    for (const QString& value : {QStringLiteral("123"), QStringLiteral("12a4")}) {
         LabelDocument d;
         auto& b = Barcode(d, Symbology::Code128, value);
         auto details = std::make_unique<Code128Details>();

@@ -53,7 +53,7 @@ public:
     struct Face {
         QString TextKey;
         QIcon Icon;
-        QString KeyTip;
+        QString KeyTip{};
     };
     // Given once, by the view that has the icons; giving the same text key again changes nothing.
     Command* SetFace(Face face);
@@ -143,7 +143,7 @@ auto Taking(F run)
 // The keys a command is run by, given where the command is made.
 struct Keys {
     QList<QKeySequence> List;
-    QString Text;  // how menus name them when not as Qt names the first key
+    QString Text{};  // how menus name them when not as Qt names the first key
 };
 
 template <class C, class... Args>

@@ -47,7 +47,7 @@ struct ImportRequest {
     std::optional<QByteArray> Content;
     int32_t Dpi = 203;
     std::optional<QString> Language;
-    Core::CancellationToken Ending;  // the run's end: the import stops at it
+    Core::CancellationToken Ending{};  // the run's end: the import stops at it
 };
 
 // What the variable editor starts from: the label, a copy of the variable and whether it is new.

@@ -13,7 +13,7 @@ namespace TarelBarcode::UI::ViewModels {
 struct UpdateOffer {
     QString Version;
     bool Required = false;
-    std::optional<Services::UpdateOutcome> Outcome;
+    std::optional<Services::UpdateOutcome> Outcome{};
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

@@ -250,7 +250,7 @@ TEST_F(VariableEditorTest, ARenameReachesEveryReferenceInTheLabel)
     document.DataSource->Filters.push_back({FilterJoin::And, QStringLiteral("LOT"), DataFilterOperator::Equals,
                                             ValueSource::Variable(QStringLiteral("lote"))});
 
-    for (const QString newName : {QStringLiteral("Partida"), QStringLiteral("LOTE")}) {
+    for (const QString& newName : {QStringLiteral("Partida"), QStringLiteral("LOTE")}) {
         SCOPED_TRACE(newName.toStdString());
         const LabelDocument after =
             EditAndCommit(document, QStringLiteral("Lote"), [&](VariableEditorViewModel& e) { e.SetName(newName); });

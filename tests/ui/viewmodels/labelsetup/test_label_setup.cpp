@@ -242,7 +242,7 @@ TEST_F(LabelPropertiesTest, ARollWritesNoPaperSizeAndTheSheetFieldsKeepTheLetter
 TEST_F(LabelPropertiesTest, OkWithoutChangesChangesNothing)
 {
     Core::LabelDocument document;
-    document.Name = QStringLiteral("Caja");
+    document.Name.emplace(QStringLiteral("Caja"));
     document.Setup.CornerRadiusX = 2000;
     document.Setup.CornerRadiusY = 3000;
     document.Setup.Grid.Columns = 2;
@@ -302,7 +302,7 @@ TEST_F(LabelPropertiesTest, ThePrinterIsFoundByNameIgnoringCaseAndRemembered)
 TEST_F(LabelPropertiesTest, WithoutPrintersNothingIsRememberedAndTheTargetStays)
 {
     Core::LabelDocument document;
-    document.Printer.ProfileName = QStringLiteral("Bodega");
+    document.Printer.ProfileName.emplace(QStringLiteral("Bodega"));
     document.Printer.Dpi = 300;
     settings.LastPrinter = QStringLiteral("Bodega");
     LabelPropertiesViewModel vm(Store(), document);

@@ -26,7 +26,7 @@ using FileCommandsTest = MainViewModelTest;
 QByteArray LabelBytes(std::optional<QString> name = std::nullopt)
 {
     Core::LabelDocument d;
-    d.Name = std::move(name);
+    if (name) d.Name.emplace(std::move(*name));
     d.Setup.Width = 60000;
     return Core::TlabSerializer::Serialize(d);
 }

@@ -176,7 +176,9 @@ TEST_F(LargePageTest, AJobPastWhatThePageCompilesIsShownByItsFirstLabelsAndSentW
         EXPECT_EQ(page->ErrorCount(), 0);
         EXPECT_FALSE(page->Code().isEmpty());
         EXPECT_LE(page->SendBytes().size(), budget / 4) << "the page holds what it shows";
-        if (c.bound) EXPECT_FALSE(renderer->Threads().contains("R1")) << "the page compiles the first record only";
+        if (c.bound) {
+            EXPECT_FALSE(renderer->Threads().contains("R1")) << "the page compiles the first record only";
+        }
 
         Wait(page->Send().PrintCommand()->ExecuteAsync());
         EXPECT_EQ(page->Send().Status(), F("PrintConfirmLarge", 600));

@@ -142,7 +142,9 @@ TEST_F(SendPartTest, ACancelWhileAPrinterIsFollowedCountsOnlyWhatThePrinterSaid)
         ASSERT_NE(sent, nullptr);
         ASSERT_EQ(sent->Stage(), UI::ViewModels::JobStage::Watching);
         UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
-        if (c.printed) ASSERT_TRUE(SpinUntil([&] { return progress.Printed() == *c.printed; }));
+        if (c.printed) {
+            ASSERT_TRUE(SpinUntil([&] { return progress.Printed() == *c.printed; }));
+        }
         ASSERT_TRUE(progress.CancelCommand()->CanExecute());
         Wait(progress.CancelCommand()->ExecuteAsync());
         ASSERT_TRUE(SpinUntil([&] { return sent->HasEnded(); }, std::chrono::seconds(30)));

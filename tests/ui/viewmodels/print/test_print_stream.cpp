@@ -853,8 +853,9 @@ TEST_F(PrintStreamTest, ASerialPrinterThatStopsTakingBytesIsToldTheWholeLabelsTh
         const auto history = History();
         ASSERT_EQ(history.size(), 1u);
         EXPECT_EQ(history[0].Printed, whole);
-        if (!c.cancel)
+        if (!c.cancel) {
             EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", whole))) << history[0].Notes.toStdString();
+        }
     }
 }
 

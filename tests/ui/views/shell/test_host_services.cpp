@@ -66,7 +66,8 @@ template <class Window>
 Window* WaitShown(int ms = 5000)
 {
     Window* found = nullptr;
-    QTest::qWaitFor([&] { return (found = Shown<Window>()) != nullptr; }, ms);
+    // The callers assert what was found: null when the wait ran out.
+    static_cast<void>(QTest::qWaitFor([&] { return (found = Shown<Window>()) != nullptr; }, ms));
     return found;
 }
 
@@ -76,7 +77,7 @@ template <class Window, class View>
 QWidget* WaitScreen(int ms = 5000)
 {
     QWidget* found = nullptr;
-    QTest::qWaitFor(
+    static_cast<void>(QTest::qWaitFor(
         [&] {
             if ((found = Shown<Window>())) return true;
             for (QWidget* widget : QApplication::allWidgets())
@@ -85,7 +86,7 @@ QWidget* WaitScreen(int ms = 5000)
                     return (found = view) != nullptr;
             return false;
         },
-        ms);
+        ms));
     return found;
 }
 
