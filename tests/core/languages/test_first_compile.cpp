@@ -2,7 +2,6 @@
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
 
-#include <QGuiApplication>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -20,10 +19,6 @@ const char* const FreshVariable = "TAREL_FRESH_COMPILE";
 TEST(FirstCompileHelper, CompilesTwice)
 {
     if (qgetenv(FreshVariable) != "1") GTEST_SKIP() << "run in a fresh process by FirstCompile";
-    static int argc = 1;
-    static char name[] = "tests_core_languages";
-    static char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
     const auto& escpos = *PrinterLanguages::Find(QStringLiteral("escpos"));
     for (const char* id : {"shelf-70x38", "shelf-2.25x1.25", "shelf-4x2", "letter-1"}) {
         SCOPED_TRACE(id);

@@ -9,7 +9,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -82,31 +81,10 @@ std::string FirstDifference(const QByteArray& stored, const QByteArray& compiled
     return {};
 }
 
-class GoldenLabels : public ::testing::Test {
-protected:
-    // Fonts of the graphic fallback need a GUI application.
-    static void SetUpTestSuite()
-    {
-        if (QGuiApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "tests_core_languages";
-        static char* argv[] = {name, nullptr};
-        app_ = new QGuiApplication(argc, argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    static inline QGuiApplication* app_ = nullptr;
-};
-
 }  // namespace
 
 // Every standard label in every language, byte for byte, warnings included.
-TEST_F(GoldenLabels, EveryStandardLabelInEveryLanguage)
+TEST(GoldenLabels, EveryStandardLabelInEveryLanguage)
 {
     const CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
     for (const auto* language : PrinterLanguages::All()) {

@@ -11,7 +11,6 @@
 #include "rendering/GraphicRenderer.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -33,25 +32,7 @@ namespace {
 
 class SharedParts : public ::testing::Test {
 protected:
-    // Fonts of the graphic fallback need a GUI application.
-    static void SetUpTestSuite()
-    {
-        if (QGuiApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "tests_core_languages";
-        static char* argv[] = {name, nullptr};
-        app_ = new QGuiApplication(argc, argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app_;
-        app_ = nullptr;
-    }
-
     const CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
-
-private:
-    static inline QGuiApplication* app_ = nullptr;
 };
 
 // Binds the label to a data source whose field "Codigo" its first text prints.

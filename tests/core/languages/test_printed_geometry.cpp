@@ -10,7 +10,6 @@
 #include "core/model/Units.h"
 #include "rendering/GraphicRenderer.h"
 
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <ZXing/ReadBarcode.h>
@@ -67,21 +66,6 @@ ZXing::Result Read(const MonoBitmap& b, ZXing::BarcodeFormat format)
 
 class PrintedGeometry : public ::testing::Test {
 protected:
-    // Fonts of the graphic fallback need a GUI application.
-    static void SetUpTestSuite()
-    {
-        if (QGuiApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "tests_core_languages";
-        static char* argv[] = {name, nullptr};
-        app_ = new QGuiApplication(argc, argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app_;
-        app_ = nullptr;
-    }
-
     CompileResult In(const char* language, const LabelDocument& d) const
     {
         return JobCompiler::Compile(Language(QString::fromLatin1(language)), d, Job(), options);
@@ -99,9 +83,6 @@ protected:
     }
 
     const CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
-
-private:
-    static inline QGuiApplication* app_ = nullptr;
 };
 
 LabelDocument Label()

@@ -15,7 +15,6 @@
 
 #include "support/ReaderFormats.h"
 
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <ZXing/ReadBarcode.h>
@@ -227,25 +226,7 @@ QString CarriedData(Symbology symbology, const PreparedBarcode& prepared)
 
 class PrintedSymbols : public ::testing::Test {
 protected:
-    // Fonts of the graphic fallback need a GUI application.
-    static void SetUpTestSuite()
-    {
-        if (QGuiApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "tests_core_languages";
-        static char* argv[] = {name, nullptr};
-        app_ = new QGuiApplication(argc, argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app_;
-        app_ = nullptr;
-    }
-
     const CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
-
-private:
-    static inline QGuiApplication* app_ = nullptr;
 };
 
 }  // namespace

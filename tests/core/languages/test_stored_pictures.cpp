@@ -5,7 +5,6 @@
 #include "rendering/GraphicRenderer.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -18,21 +17,6 @@ namespace {
 
 class StoredPictures : public ::testing::Test {
 protected:
-    // Texts in PC fonts are drawn with the system's fonts: they need a GUI application.
-    static void SetUpTestSuite()
-    {
-        if (QGuiApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "tests_core_languages";
-        static char* argv[] = {name, nullptr};
-        app_ = new QGuiApplication(argc, argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app_;
-        app_ = nullptr;
-    }
-
     // Two copies of one logo on every label, and the record's code as a text in a PC font: a
     // picture of its own on every label.
     static LabelDocument LogoAndPcText()
@@ -72,9 +56,6 @@ protected:
     }
 
     const CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
-
-private:
-    static inline QGuiApplication* app_ = nullptr;
 };
 
 }  // namespace

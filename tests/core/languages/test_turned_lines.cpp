@@ -4,7 +4,6 @@
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
 
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -16,21 +15,6 @@ namespace {
 
 class TurnedLines : public ::testing::Test {
 protected:
-    // Languages without a line command print the renderer's drawing, which needs a GUI application.
-    static void SetUpTestSuite()
-    {
-        if (QGuiApplication::instance()) return;
-        static int argc = 1;
-        static char name[] = "tests_core_languages";
-        static char* argv[] = {name, nullptr};
-        app_ = new QGuiApplication(argc, argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete app_;
-        app_ = nullptr;
-    }
-
     // A 25 mm line, 1.5 mm thick, starting at (x, 30 mm) in the direction given.
     static LabelDocument Line(int32_t x, int32_t rotation)
     {
@@ -44,9 +28,6 @@ protected:
     }
 
     const CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
-
-private:
-    static inline QGuiApplication* app_ = nullptr;
 };
 
 }  // namespace
