@@ -110,8 +110,8 @@ TEST(OdbcClient, AReadOnATransactionalDriverIsRolledBackAndReadOnlyWhereItCanBe)
     };
     const Case cases[] = {
         {"postgres", "SELECT limpia()", "DataNotReadOnly",
-         "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY\nautocommit off\nSHOW transaction_read_only\n"
-         "rollback\n"},
+         "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY\nautocommit off\nSELECT "
+         "current_setting('transaction_read_only') || ' ' || now()\nrollback\n"},
         {"sqlserver", "SELECT * FROM dbo.Lista", "(none)", "autocommit off\nSELECT * FROM dbo.Lista\nrollback\n"},
         {"sqlserver", "SELECT dbo.falla()", "DataServerError", "autocommit off\nSELECT dbo.falla()\nrollback\n"},
     };
