@@ -483,6 +483,7 @@ TEST(SqlDialects, PostgresReadsTheQueryAsItsServerDoes)
         {"SELECT codigo FROM articulos ORDER BY codigo OFFSET 5 ROWS FETCH NEXT 5 ROWS ONLY", SqlDialect::SqlServer,
          nullptr},
         {"SELECT IIF(stock > 0, 'si', 'no') AS hay FROM articulos", SqlDialect::SqlServer, nullptr},
+        {"SELECT codigo FROM articulos FETCH FIRST 5 ROWS ONLY", Any, nullptr},
     };
     for (const Case& c : cases) {
         const std::optional<SqlRefusal> refused = SqlParameters::Check(QString::fromUtf8(c.sql), c.dialect);
