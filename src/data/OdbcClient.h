@@ -73,6 +73,8 @@ public:
     // statement still running when the token is cancelled or the command time-out passes is
     // cancelled in the driver; once its rows are read, the read stops between cells and pieces
     // (OperationCanceledException, OdbcTimeout). Past the memory budget: "DataFileTooLarge".
+    // PostgreSQL must still say, once the rows are read, that the read is in the read-only
+    // transaction it began in ("DataNotReadOnly").
     static DataTableResult Query(const QString& connectionString, const QString& sql, const QStringList& parameters,
                                  int64_t maxRows, std::chrono::seconds loginTimeout,
                                  std::chrono::seconds commandTimeout, const CancellationToken& token,

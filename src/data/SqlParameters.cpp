@@ -910,10 +910,16 @@ std::optional<SqlRefusal> SqlParameters::CheckForAnyServer(const QString& sql)
 {
     const std::optional<SqlRefusal> refused = Check(sql, SqlDialect::Unknown);
     if (!refused) return std::nullopt;
+    // Where no reading at all sees one statement, a server's own says more.
+    const auto bare = [](const SqlRefusal& r) { return r.Key == u"DataSqlNotSelect" && !r.Detail; };
+    std::optional<SqlRefusal> telling;
     for (const SqlDialect known :
-         {SqlDialect::Postgres, SqlDialect::MySql, SqlDialect::Sqlite, SqlDialect::SqlServer, SqlDialect::Access})
-        if (!Check(sql, known)) return std::nullopt;
-    return refused;
+         {SqlDialect::Postgres, SqlDialect::MySql, SqlDialect::Sqlite, SqlDialect::SqlServer, SqlDialect::Access}) {
+        std::optional<SqlRefusal> own = Check(sql, known);
+        if (!own) return std::nullopt;
+        if (!telling && !bare(*own)) telling = std::move(own);
+    }
+    return bare(*refused) && telling ? telling : refused;
 }
 
 QString SqlParameters::AsOneStatement(const QString& sql, SqlDialect dialect)

@@ -53,8 +53,9 @@ public:
     // Why a query may run on no server we know, or none when one of them may take it: a source
     // whose server is known only once connected is checked again then.
     static std::optional<SqlRefusal> CheckForAnyServer(const QString& sql);
-    // The text the server receives for a checked query: where the server would run a second
-    // statement the check missed, the query stands inside a derived table it can't leave.
+    // The text the server receives for a checked query: where the driver would send a second
+    // statement the check missed, the query stands inside a derived table, where the server
+    // reads a semicolon as an error.
     static QString AsOneStatement(const QString& sql, SqlDialect dialect);
     // Why a query may not run, or none when it may: the forbidden function it calls, as written,
     // or empty for any other reason.

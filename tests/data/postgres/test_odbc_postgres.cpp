@@ -236,7 +236,7 @@ TEST_F(OdbcOnPostgres, AReadChangesNothingWhateverItCalls)
          "jefe", Second},
         {QStringLiteral("SELECT E'\\'' AS a; SET default_transaction_read_only = off; COMMIT; DELETE FROM "
                         "articulos; SELECT '' AS b"),
-         "autor", nullptr},  // no server we know reads it as one statement: refused before connecting
+         "autor", Second},
         {QStringLiteral("SELECT 1 AS a --\r; SET default_transaction_read_only = off; COMMIT; DELETE FROM "
                         "articulos;\n"),
          "autor", Second},
