@@ -423,7 +423,7 @@ bool QueryBody(TokenIt begin, TokenIt end)
 
 // Words that start a statement on SQL Server, which runs one that follows a SELECT without a
 // semicolon: it waits, writes the log, changes the database or the session, or runs a batch.
-bool TransactSqlStatementWord(TokenIt t, TokenIt end)
+bool TransactSqlStatementWord(TokenIt t, TokenIt begin, TokenIt end)
 {
     static const char16_t* const words[] = {
         u"WAITFOR", u"CHECKPOINT", u"RAISERROR", u"USE",   u"SET",      u"PRINT",    u"DECLARE", u"WHILE",
@@ -433,13 +433,15 @@ bool TransactSqlStatementWord(TokenIt t, TokenIt end)
     const bool next = t + 1 != end;
     // IF's condition and branch are read on their own; MySQL's IF(…) is a function.
     if (t->Is(u"IF")) return !next || !(t + 1)->IsMark(u'(');
+    // A query's hints name USE HINT and USE PLAN in their list: OPTION (USE HINT (…)).
+    if (t->Is(u"USE") && t != begin && ((t - 1)->IsMark(u'(') || (t - 1)->IsMark(u','))) return false;
     return std::any_of(std::begin(words), std::end(words), [&](const char16_t* w) { return t->Is(w); });
 }
 
 // Words that start a statement which writes, runs code, copies rows somewhere or moves messages.
 bool WritingWord(TokenIt t, TokenIt begin, TokenIt end, bool transactSql)
 {
-    if (transactSql && TransactSqlStatementWord(t, end)) return true;
+    if (transactSql && TransactSqlStatementWord(t, begin, end)) return true;
     static const char16_t* const words[] = {
         u"INTO",        u"INSERT",    u"UPDATE",     u"DELETE",  u"MERGE", u"DROP",     u"CREATE",  u"ALTER",
         u"TRUNCATE",    u"RENAME",    u"EXEC",       u"EXECUTE", u"CALL",  u"GRANT",    u"REVOKE",  u"DENY",

@@ -484,6 +484,8 @@ TEST(SqlDialects, PostgresReadsTheQueryAsItsServerDoes)
          nullptr},
         {"SELECT IIF(stock > 0, 'si', 'no') AS hay FROM articulos", SqlDialect::SqlServer, nullptr},
         {"SELECT codigo FROM articulos FETCH FIRST 5 ROWS ONLY", Any, nullptr},
+        {"SELECT codigo FROM articulos OPTION (RECOMPILE, USE HINT ('DISABLE_OPTIMIZER_ROWGOAL'))",
+         SqlDialect::SqlServer, nullptr},
     };
     for (const Case& c : cases) {
         const std::optional<SqlRefusal> refused = SqlParameters::Check(QString::fromUtf8(c.sql), c.dialect);
