@@ -548,7 +548,7 @@ int Arguments(TokenIt open, TokenIt end)
 
 // Calls of a function or procedure that loads code, runs commands, reaches another server or
 // session, runs text as SQL, reads or writes files or acts on the server, and the views that
-// read its files: the first one's name as written.
+// read its files: the first one's name as the server resolves it.
 std::optional<QString> ForbiddenCall(const std::vector<Token>& tokens)
 {
     for (TokenIt t = tokens.begin(); t != tokens.end(); ++t) {

@@ -57,8 +57,8 @@ public:
     // statement the check missed, the query stands inside a derived table, where the server
     // reads a semicolon as an error.
     static QString AsOneStatement(const QString& sql, SqlDialect dialect);
-    // Why a query may not run, or none when it may: the forbidden function it calls, as written,
-    // or empty for any other reason.
+    // Why a query may not run, or none when it may: the forbidden function it calls, as the
+    // server resolves its name, or empty for any other reason.
     static std::optional<QString> Refusal(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
     // A function or procedure that loads code, runs commands, reaches another server or another
     // session, runs text as SQL, touches files or acts on the server itself, on any server we
