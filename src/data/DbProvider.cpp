@@ -146,6 +146,11 @@ QString DbProvider::Where(const std::vector<ResolvedFilter>& filters, QStringLis
 
 DbProvider::Statement DbProvider::Build(const DataReadRequest& request) const
 {
+    return Build(request, SqlParameters::DialectOf(Kind()));
+}
+
+DbProvider::Statement DbProvider::Build(const DataReadRequest& request, std::optional<SqlDialect> dialect) const
+{
     const DataSourceBinding& binding = request.Binding;
     const int64_t rows = int64_t(std::max(1, request.MaxRows)) + 1;
     Statement statement;
@@ -154,12 +159,13 @@ DbProvider::Statement DbProvider::Build(const DataReadRequest& request) const
         const QString sql = binding.Sql.value_or(QString());
         if (IsBlank(sql)) throw DataSourceException(QStringLiteral("DataSqlMissing"));
         // A label file is outside input: its query may read, never change, lock or run more.
-        const SqlDialect dialect = SqlParameters::DialectOf(Kind());
-        if (std::optional<SqlRefusal> refused = SqlParameters::Check(sql, dialect))
+        if (std::optional<SqlRefusal> refused =
+                dialect ? SqlParameters::Check(sql, *dialect) : SqlParameters::CheckForAnyServer(sql))
             throw DataSourceException(std::move(refused->Key), std::move(refused->Detail));
+        const SqlDialect reading = dialect.value_or(SqlDialect::Unknown);
         auto [text, values] = SqlParameters::Bind(
-            sql, request.Parameters, [this](int i) { return Marker(i); }, dialect);
-        statement.Command = {std::move(text), std::move(values)};
+            sql, request.Parameters, [this](int i) { return Marker(i); }, reading);
+        statement.Command = {SqlParameters::AsOneStatement(text, reading), std::move(values)};
         return statement;
     }
     const QString table = binding.Table.value_or(QString());

@@ -3,6 +3,7 @@
 #include "data/DataProvider.h"
 #include "data/DataSourceException.h"
 #include "data/FileProviders.h"
+#include "data/SqlParameters.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -76,6 +77,10 @@ public:
         bool Pushing = false;
     };
     Statement Build(const DataReadRequest& request) const;
+    // The same with a label's query checked, bound and sent as the dialect's server reads it;
+    // without one, while the server is not known, a query is refused only where no server we
+    // know would take it.
+    Statement Build(const DataReadRequest& request, std::optional<SqlDialect> dialect) const;
 
     // Opens a connection of its own on the calling thread, runs the command and reads at most
     // maxRows rows. The connection is gone when this returns.

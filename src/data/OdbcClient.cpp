@@ -517,6 +517,7 @@ public:
         // A hint only: drivers that can't open read-only ignore it.
         api.SetConnectAttr(h.dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
         const QString dbms = InfoText(api, h.dbc, SQL_DBMS_NAME);
+        dialect_ = SqlParameters::DialectOfServer(dbms);
         if (dbms.contains(u"mysql", Qt::CaseInsensitive) || dbms.contains(u"mariadb", Qt::CaseInsensitive)) {
             kind_ = Kind::Statements;
             const QString mode = Run(QStringLiteral("SELECT @@SESSION.sql_mode")).value_or(QString());
@@ -567,7 +568,9 @@ public:
         std::optional<QString> answer;
         try {
             if (asks_ == Asks::Postgres) {
-                answer = Run(QStringLiteral("SHOW transaction_read_only"));
+                answer = PostgresState();
+                if (answer) started_ = answer->section(u' ', 1);
+                if (answer) answer = answer->section(u' ', 0, 0);
             } else {
                 try {
                     answer = Run(QStringLiteral("SELECT @@transaction_read_only"));
@@ -583,10 +586,39 @@ public:
             refuse(QStringLiteral("transaction_read_only = ") + (answer ? said : QStringLiteral("(no answer)")));
     }
 
+    // Once the query's rows are read, PostgreSQL's word that the read ran in the one transaction
+    // it opened, still read-only: a query the server took for several statements may have ended
+    // it and opened others, and is refused whatever they did.
+    void RequireStillReadOnly()
+    {
+        if (asks_ != Asks::Postgres) return;
+        std::optional<QString> answer;
+        try {
+            answer = PostgresState();
+        } catch (const OdbcNativeException& e) {
+            throw DataSourceException(QStringLiteral("DataNotReadOnly"), e.Message());
+        }
+        const QString said = answer.value_or(QString());
+        if (said.section(u' ', 0, 0) != u"on")
+            throw DataSourceException(QStringLiteral("DataNotReadOnly"),
+                                      QStringLiteral("transaction_read_only = ") + said.section(u' ', 0, 0));
+        if (said.section(u' ', 1) != started_)
+            throw DataSourceException(QStringLiteral("DataNotReadOnly"),
+                                      QStringLiteral("the query ended the read's transaction"));
+    }
+
+    // The server's dialect, by the name the driver gives it.
+    SqlDialect Dialect() const { return dialect_; }
+
 private:
     enum class Kind { None, Statements, Driver };
     enum class Asks { Nothing, MySql, Postgres };
     std::optional<QString> Run(const QString& sql) { return RunOwn(api_, h_.dbc, sql, timeout_, token_); }
+    // "on" or "off" and when the transaction began.
+    std::optional<QString> PostgresState()
+    {
+        return Run(QStringLiteral("SELECT current_setting('transaction_read_only') || ' ' || now()"));
+    }
 
     const Api& api_;
     Handles& h_;
@@ -594,6 +626,8 @@ private:
     const CancellationToken& token_;
     Kind kind_ = Kind::None;
     Asks asks_ = Asks::Nothing;
+    SqlDialect dialect_ = SqlDialect::Unknown;
+    QString started_;
 };
 
 // The driver's identifier quote; a driver that can't quote answers a blank, and a double quote
@@ -626,27 +660,30 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QString
                                   const OdbcReadBounds& bounds)
 {
     return Query(
-        connectionString, [&sql](QChar) { return sql; }, parameters, maxRows, loginTimeout, commandTimeout, token,
-        bounds);
+        connectionString,
+        [&](QChar, SqlDialect) {
+            return Statement{sql, parameters};
+        },
+        maxRows, loginTimeout, commandTimeout, token, bounds);
 }
 
-DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedSql& sql, const QStringList& parameters,
-                                  int64_t maxRows, std::chrono::seconds loginTimeout,
-                                  std::chrono::seconds commandTimeout, const CancellationToken& token,
-                                  const OdbcReadBounds& bounds)
+DataTableResult OdbcClient::Query(const QString& connectionString, const StatementFor& statementFor, int64_t maxRows,
+                                  std::chrono::seconds loginTimeout, std::chrono::seconds commandTimeout,
+                                  const CancellationToken& token, const OdbcReadBounds& bounds)
 {
     const Api api;
     Handles h(api, connectionString, loginTimeout);
     token.ThrowIfCancellationRequested();
     ReadTransaction transaction(api, h, commandTimeout, token);
     transaction.RequireReadOnly();
-    const QString statement = sql(IdentifierQuote(api, h.dbc));
+    const Statement statement = statementFor(IdentifierQuote(api, h.dbc), transaction.Dialect());
     SQLHSTMT stmt = h.Statement();
     const StatementWatch watch(api, stmt, token, commandTimeout);
-    return watch.Run([&] {
-        Wide text(statement);
+    DataTableResult read = watch.Run([&] {
+        Wide text(statement.Sql);
         api.Check(api.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
-        const Parameters bound(api, stmt, std::vector<QString>(parameters.begin(), parameters.end()));
+        const Parameters bound(api, stmt,
+                               std::vector<QString>(statement.Parameters.begin(), statement.Parameters.end()));
         api.Check(api.Execute(stmt), SQL_HANDLE_STMT, stmt);
         watch.Reading();
 
@@ -678,6 +715,8 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedS
         }
         return result;
     });
+    transaction.RequireStillReadOnly();
+    return read;
 }
 
 QStringList OdbcClient::ListTables(const QString& connectionString, int32_t maxNames, std::chrono::seconds loginTimeout,

@@ -2,6 +2,7 @@
 
 #include "data/DataProvider.h"
 #include "data/DataTable.h"
+#include "data/SqlParameters.h"
 
 #include <QString>
 #include <QStringList>
@@ -72,17 +73,23 @@ public:
     // statement still running when the token is cancelled or the command time-out passes is
     // cancelled in the driver; once its rows are read, the read stops between cells and pieces
     // (OperationCanceledException, OdbcTimeout). Past the memory budget: "DataFileTooLarge".
+    // PostgreSQL must still say, once the rows are read, that the read is in the read-only
+    // transaction it began in ("DataNotReadOnly").
     static DataTableResult Query(const QString& connectionString, const QString& sql, const QStringList& parameters,
                                  int64_t maxRows, std::chrono::seconds loginTimeout,
                                  std::chrono::seconds commandTimeout, const CancellationToken& token,
                                  const OdbcReadBounds& bounds = {});
-    // The same with a statement that quotes names as the driver does: its text is asked for once
-    // connected, with the driver's identifier quote (a double quote when it has none).
-    using QuotedSql = std::function<QString(QChar quote)>;
-    static DataTableResult Query(const QString& connectionString, const QuotedSql& sql, const QStringList& parameters,
-                                 int64_t maxRows, std::chrono::seconds loginTimeout,
-                                 std::chrono::seconds commandTimeout, const CancellationToken& token,
-                                 const OdbcReadBounds& bounds = {});
+    // The same with a statement made once connected: names quoted with the driver's identifier
+    // quote (a double quote when it has none), a query checked and sent as the server the
+    // driver names reads it.
+    struct Statement {
+        QString Sql;
+        QStringList Parameters;
+    };
+    using StatementFor = std::function<Statement(QChar quote, SqlDialect dialect)>;
+    static DataTableResult Query(const QString& connectionString, const StatementFor& statement, int64_t maxRows,
+                                 std::chrono::seconds loginTimeout, std::chrono::seconds commandTimeout,
+                                 const CancellationToken& token, const OdbcReadBounds& bounds = {});
     // Tables and views from the catalogue, schema-qualified where the source has schemas; only
     // those of the connection's current database when the driver names one.
     static QStringList ListTables(const QString& connectionString, int32_t maxNames, std::chrono::seconds loginTimeout,

@@ -68,14 +68,19 @@ QStringList OdbcProvider::Tables(const DataConnection& connection, const std::op
 DataTableResult OdbcProvider::Read(const DataReadRequest& request, const CancellationToken& token) const
 {
     if (Kind() != DataProviderKind::Odbc) return DbProvider::Read(request, token);
-    const Statement statement = Build(request);  // a statement that can't be built fails before connecting
+    // A statement that can't be built, or a query no server we know would take, fails before
+    // connecting; once connected the query is checked again as the driver's server reads it.
+    Statement statement = Build(request, std::nullopt);
     token.ThrowIfCancellationRequested();
     const DataConnection connection = request.Binding.Connection.value_or(DataConnection{});
     const QString text = ConnectionString(connection, request.Password);
-    const auto quoted = [&](QChar quote) { return OdbcProvider(commandTimeout_, quote).Build(request).Command.Sql; };
+    const auto built = [&](QChar quote, SqlDialect dialect) {
+        statement = OdbcProvider(commandTimeout_, quote).Build(request, dialect);
+        return OdbcClient::Statement{statement.Command.Sql, statement.Command.Parameters};
+    };
     DataTableResult read = Translated(request.Password, [&] {
-        return OdbcClient::Query(text, quoted, statement.Command.Parameters, statement.RowsToRead, LoginTimeout,
-                                 commandTimeout_, token, {memoryBudget_});
+        return OdbcClient::Query(text, built, statement.RowsToRead, LoginTimeout, commandTimeout_, token,
+                                 {memoryBudget_});
     });
     read.Columns = FileProviders::ColumnNames(read.Columns, read.Columns.size());
     return Finish(std::move(read), request, statement);

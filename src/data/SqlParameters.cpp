@@ -1,6 +1,7 @@
 #include "data/SqlParameters.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -11,21 +12,27 @@ namespace {
 
 // The lexical rules of one server's reader.
 struct Reading {
-    bool BackslashEscapes = false;  // inside '…' and "…"
+    bool StringEscapes = false;  // a backslash escapes inside '…'
+    bool NameEscapes = false;  // and inside "…"
     bool HashComments = false;  // "#" to the end of the line
-    bool DashCommentNeedsBlank = false;  // "--" opens a comment only before a blank or control character
+    bool DashCommentNeedsBlank = false;  // "--" opens a comment only before an ASCII blank or control character
+    bool CommentEndsAtReturn = false;  // a "--" comment ends at a carriage return too
     bool NestedComments = false;
     bool ExecutableComments = false;  // "/*!" and "/*M!" hold code the server runs
     bool Brackets = true;  // [name]
     bool BracketDoubling = true;  // "]]" inside [name]
     bool Backticks = true;  // `name`
+    // PostgreSQL's own: $tag$…$tag$ strings, E'…' with backslash escapes, U&'…' and U&"…",
+    // names that hold "$", and "#" and "@" as operators rather than parts of names.
+    bool Postgres = false;
 };
 
 // Strings and quoted names doubled their closing quote everywhere; the readers differ in the rest.
 constexpr Reading Generic{};
 constexpr Reading SqliteReading{.BracketDoubling = false};
 constexpr Reading SqlServerReading{.NestedComments = true, .Backticks = false};
-constexpr Reading MySqlReading{.BackslashEscapes = true,
+constexpr Reading MySqlReading{.StringEscapes = true,
+                               .NameEscapes = true,
                                .HashComments = true,
                                .DashCommentNeedsBlank = true,
                                .ExecutableComments = true,
@@ -33,6 +40,15 @@ constexpr Reading MySqlReading{.BackslashEscapes = true,
 // A MySQL server in NO_BACKSLASH_ESCAPES mode.
 constexpr Reading MySqlPlainReading{
     .HashComments = true, .DashCommentNeedsBlank = true, .ExecutableComments = true, .Brackets = false};
+constexpr Reading PostgresReading{
+    .CommentEndsAtReturn = true, .NestedComments = true, .Brackets = false, .Backticks = false, .Postgres = true};
+// A PostgreSQL server with standard_conforming_strings off: a backslash escapes in '…' too.
+constexpr Reading PostgresEscapeReading{.StringEscapes = true,
+                                        .CommentEndsAtReturn = true,
+                                        .NestedComments = true,
+                                        .Brackets = false,
+                                        .Backticks = false,
+                                        .Postgres = true};
 
 // The reading placeholders are found with.
 const Reading& PlaceholderReading(SqlDialect dialect)
@@ -44,6 +60,8 @@ const Reading& PlaceholderReading(SqlDialect dialect)
         return SqlServerReading;
     case SqlDialect::MySql:
         return MySqlReading;
+    case SqlDialect::Postgres:
+        return PostgresReading;
     case SqlDialect::Access:
     case SqlDialect::Unknown:
         return Generic;
@@ -61,10 +79,13 @@ std::vector<Reading> CheckReadings(SqlDialect dialect)
         return {SqlServerReading};
     case SqlDialect::MySql:
         return {MySqlReading, MySqlPlainReading};
+    case SqlDialect::Postgres:
+        return {PostgresReading, PostgresEscapeReading};
     case SqlDialect::Access:  // [names], with or without "]]" inside
         return {Generic, SqliteReading};
     case SqlDialect::Unknown:
-        return {Generic, SqliteReading, SqlServerReading, MySqlReading, MySqlPlainReading};
+        return {Generic,           SqliteReading,   SqlServerReading,     MySqlReading,
+                MySqlPlainReading, PostgresReading, PostgresEscapeReading};
     }
     return {Generic};
 }
@@ -80,11 +101,30 @@ struct Span {
 struct Lexed {
     std::vector<Span> Spans;
     bool Closed = true;  // no string, quoted name or comment runs off the end
+    std::optional<QString> Dollar;  // the first $tag$ that opened a string, as written
 };
 
 bool BlankOrControl(QChar c)
 {
     return c.isSpace() || c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
+// MySQL and MariaDB open a "--" comment only before one of these: any other blank is code.
+bool AsciiBlankOrControl(QChar c)
+{
+    return c.unicode() <= 0x20 || c.unicode() == 0x7F;
+}
+
+// PostgreSQL's letters of a name: ASCII letters, "_" and every character past ASCII.
+bool PostgresNameStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' || u >= 0x80;
+}
+
+bool PostgresDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
 // Splits the text as the reading's server does; a string or comment left open runs to the end.
@@ -100,41 +140,92 @@ Lexed Lex(const QString& sql, const Reading& r)
         code = end;
     };
     const auto at = [&](qsizetype i) { return i < n ? sql[i] : QChar(); };
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"' || (c == u'`' && r.Backticks) || (c == u'[' && r.Brackets)) {
-            const QChar close = c == u'[' ? QChar(u']') : c;
-            const bool doubling = c != u'[' || r.BracketDoubling;
-            const bool escapes = r.BackslashEscapes && (c == u'\'' || c == u'"');
-            qsizetype j = i + 1;
-            bool closed = false;
-            while (j < n) {
-                if (escapes && sql[j] == u'\\') {
+    // A string or quoted name whose opening quote is at open; where it ends.
+    const auto quoted = [&](qsizetype open, bool escapes) {
+        const QChar c = sql[open];
+        const QChar close = c == u'[' ? QChar(u']') : c;
+        const bool doubling = c != u'[' || r.BracketDoubling;
+        qsizetype j = open + 1;
+        bool closed = false;
+        while (j < n) {
+            if (escapes && sql[j] == u'\\') {
+                j += 2;
+                continue;
+            }
+            if (sql[j] == close) {
+                if (doubling && at(j + 1) == close) {
                     j += 2;
                     continue;
                 }
-                if (sql[j] == close) {
-                    if (doubling && at(j + 1) == close) {
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    closed = true;
-                    break;
-                }
                 ++j;
+                closed = true;
+                break;
             }
-            j = std::min(j, n);
-            out.Closed = out.Closed && closed;
+            ++j;
+        }
+        out.Closed = out.Closed && closed;
+        return std::min(j, n);
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (r.Postgres) {
+            // E'…' holds backslash escapes; U&'…' and U&"…" are read as plain ones, their escapes
+            // undone later. Any other name is skipped whole, as a "$" inside it opens nothing.
+            if ((c == u'E' || c == u'e') && at(i + 1) == u'\'') {
+                const qsizetype j = quoted(i + 1, true);
+                push(i, j, SpanKind::Quoted);
+                i = j;
+                continue;
+            }
+            if ((c == u'U' || c == u'u') && at(i + 1) == u'&' && (at(i + 2) == u'\'' || at(i + 2) == u'"')) {
+                const qsizetype j = quoted(i + 2, at(i + 2) == u'\'' && r.StringEscapes);
+                push(i, j, SpanKind::Quoted);
+                i = j;
+                continue;
+            }
+            if (PostgresNameStart(c)) {
+                ++i;
+                while (i < n && (PostgresNameStart(sql[i]) || PostgresDigit(sql[i]) || sql[i] == u'$')) ++i;
+                continue;
+            }
+            if (PostgresDigit(c)) {
+                while (i < n && PostgresDigit(sql[i])) ++i;
+                continue;
+            }
+            if (c == u'$') {
+                qsizetype j = i + 1;
+                if (PostgresDigit(at(j))) {  // a parameter, $1
+                    while (j < n && PostgresDigit(sql[j])) ++j;
+                    i = j;
+                    continue;
+                }
+                if (PostgresNameStart(at(j)))
+                    while (j < n && (PostgresNameStart(sql[j]) || PostgresDigit(sql[j]))) ++j;
+                if (at(j) != u'$') {
+                    ++i;
+                    continue;
+                }
+                const QString tag = sql.mid(i, j + 1 - i);
+                if (!out.Dollar) out.Dollar = tag;
+                const qsizetype close = sql.indexOf(tag, j + 1);
+                out.Closed = out.Closed && close >= 0;
+                const qsizetype end = close < 0 ? n : close + tag.size();
+                push(i, end, SpanKind::Quoted);
+                i = end;
+                continue;
+            }
+        }
+        if (c == u'\'' || (c == u'"') || (c == u'`' && r.Backticks) || (c == u'[' && r.Brackets)) {
+            const qsizetype j = quoted(i, (c == u'\'' && r.StringEscapes) || (c == u'"' && r.NameEscapes));
             push(i, j, SpanKind::Quoted);
             i = j;
             continue;
         }
-        const bool dash =
-            c == u'-' && at(i + 1) == u'-' && (!r.DashCommentNeedsBlank || i + 2 >= n || BlankOrControl(sql[i + 2]));
+        const bool dash = c == u'-' && at(i + 1) == u'-'
+            && (!r.DashCommentNeedsBlank || i + 2 >= n || AsciiBlankOrControl(sql[i + 2]));
         if (dash || (c == u'#' && r.HashComments)) {
-            const qsizetype eol = sql.indexOf(u'\n', i);
-            const qsizetype j = eol < 0 ? n : eol;
+            qsizetype j = i;
+            while (j < n && sql[j] != u'\n' && !(r.CommentEndsAtReturn && sql[j] == u'\r')) ++j;
             push(i, j, SpanKind::Comment);
             i = j;
             continue;
@@ -225,9 +316,10 @@ struct Token {
     bool IsMark(char16_t c) const { return Kind == Mark && Text.size() == 1 && Text[0] == c; }
 };
 
-bool WordChar(QChar c)
+// "#" and "@" begin names on SQL Server (#temp, @variable); to PostgreSQL they are operators.
+bool WordChar(QChar c, const Reading& r)
 {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'@' || c == u'#';
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || (!r.Postgres && (c == u'@' || c == u'#'));
 }
 
 std::optional<std::vector<Token>> Tokens(const QString& sql, const Reading& reading)
@@ -245,11 +337,11 @@ std::optional<std::vector<Token>> Tokens(const QString& sql, const Reading& read
             const QChar c = sql[i];
             if (BlankOrControl(c)) {
                 ++i;
-            } else if (WordChar(c)) {
+            } else if (WordChar(c, reading)) {
                 // A number ends before a letter: SQL Server reads "1DELETE" as 1 and DELETE.
                 const bool number = c.isDigit();
                 qsizetype j = i;
-                while (j < span.End && (number ? sql[j].isDigit() : WordChar(sql[j]))) ++j;
+                while (j < span.End && (number ? sql[j].isDigit() : WordChar(sql[j], reading))) ++j;
                 tokens.push_back({Token::Word, sql.mid(i, j - i), i});
                 i = j;
             } else {
@@ -329,9 +421,27 @@ bool QueryBody(TokenIt begin, TokenIt end)
     return false;
 }
 
-// Words that start a statement which writes, runs code, copies rows somewhere or moves messages.
-bool WritingWord(TokenIt t, TokenIt begin, TokenIt end)
+// Words that start a statement on SQL Server, which runs one that follows a SELECT without a
+// semicolon: it waits, writes the log, changes the database or the session, or runs a batch.
+bool TransactSqlStatementWord(TokenIt t, TokenIt begin, TokenIt end)
 {
+    static const char16_t* const words[] = {
+        u"WAITFOR", u"CHECKPOINT", u"RAISERROR", u"USE",   u"SET",      u"PRINT",    u"DECLARE", u"WHILE",
+        u"GOTO",    u"RETURN",     u"THROW",     u"BEGIN", u"COMMIT",   u"ROLLBACK", u"SAVE",    u"OPEN",
+        u"CLOSE",   u"DEALLOCATE", u"READTEXT",  u"BREAK", u"CONTINUE", u"SETUSER",  u"REVERT",  u"LINENO"};
+    if (t->Kind != Token::Word) return false;
+    const bool next = t + 1 != end;
+    // IF's condition and branch are read on their own; MySQL's IF(…) is a function.
+    if (t->Is(u"IF")) return !next || !(t + 1)->IsMark(u'(');
+    // A query's hints name USE HINT and USE PLAN in their list: OPTION (USE HINT (…)).
+    if (t->Is(u"USE") && t != begin && ((t - 1)->IsMark(u'(') || (t - 1)->IsMark(u','))) return false;
+    return std::any_of(std::begin(words), std::end(words), [&](const char16_t* w) { return t->Is(w); });
+}
+
+// Words that start a statement which writes, runs code, copies rows somewhere or moves messages.
+bool WritingWord(TokenIt t, TokenIt begin, TokenIt end, bool transactSql)
+{
+    if (transactSql && TransactSqlStatementWord(t, begin, end)) return true;
     static const char16_t* const words[] = {
         u"INTO",        u"INSERT",    u"UPDATE",     u"DELETE",  u"MERGE", u"DROP",     u"CREATE",  u"ALTER",
         u"TRUNCATE",    u"RENAME",    u"EXEC",       u"EXECUTE", u"CALL",  u"GRANT",    u"REVOKE",  u"DENY",
@@ -352,35 +462,112 @@ bool WritingWord(TokenIt t, TokenIt begin, TokenIt end)
     return std::any_of(std::begin(words), std::end(words), [&](const char16_t* w) { return t->Is(w); });
 }
 
-// The name a word or quoted name stands for; none for a string or a mark.
-std::optional<QString> NameOf(const Token& t)
+// A name in U&"…" with its escapes undone: \XXXX, \+XXXXXX and a doubled escape; none when
+// an escape is malformed, as the server then refuses the name.
+std::optional<QString> UnicodeUnescaped(QStringView body, QChar escape)
 {
-    if (t.Kind == Token::Word) return t.Text;
-    if (t.Kind != Token::Quoted || t.Text.size() < 2) return std::nullopt;
-    const QChar open = t.Text.front();
-    if (open != u'"' && open != u'`' && open != u'[') return std::nullopt;
-    const QChar close = open == u'[' ? QChar(u']') : open;
-    return t.Text.mid(1, t.Text.size() - 2).replace(QString(2, close), QString(close));
+    QString out;
+    const qsizetype n = body.size();
+    const auto hex = [&](qsizetype from, int digits) -> std::optional<char32_t> {
+        if (from + digits > n) return std::nullopt;
+        char32_t value = 0;
+        for (int k = 0; k < digits; ++k) {
+            const char16_t u = body[from + k].unicode();
+            const int digit = u >= u'0' && u <= u'9' ? u - u'0'
+                : u >= u'a' && u <= u'f'             ? u - u'a' + 10
+                : u >= u'A' && u <= u'F'             ? u - u'A' + 10
+                                                     : -1;
+            if (digit < 0) return std::nullopt;
+            value = value * 16 + char32_t(digit);
+        }
+        return value;
+    };
+    for (qsizetype i = 0; i < n;) {
+        if (body[i] != escape) {
+            out += body[i++];
+            continue;
+        }
+        if (i + 1 < n && body[i + 1] == escape) {
+            out += escape;
+            i += 2;
+            continue;
+        }
+        const bool wide = i + 1 < n && body[i + 1] == u'+';
+        const std::optional<char32_t> code = hex(i + (wide ? 2 : 1), wide ? 6 : 4);
+        if (!code || *code > 0x10FFFF) return std::nullopt;
+        if (*code > 0xFFFF) {
+            const char32_t ucs4[] = {*code};
+            out += QString::fromUcs4(ucs4, 1);
+        } else {
+            out += QChar(char16_t(*code));  // halves of a pair join as they come
+        }
+        i += wide ? 8 : 5;
+    }
+    return out;
 }
 
-// Calls of a function or procedure that loads code, runs commands, reaches another server, runs
-// text as SQL or reads or writes files: the first one's name as written.
+// The name a word or quoted name stands for, as the server resolves it, and the token after it
+// (past PostgreSQL's UESCAPE 'c'); none for a string or a mark.
+std::optional<QString> NameAt(TokenIt t, TokenIt end, TokenIt* after = nullptr)
+{
+    if (after) *after = t + 1;
+    if (t->Kind == Token::Word) return t->Text;
+    const QString& text = t->Text;
+    if (t->Kind != Token::Quoted || text.size() < 2) return std::nullopt;
+    const bool unicode = text.size() >= 4 && (text[0] == u'U' || text[0] == u'u') && text[1] == u'&';
+    const qsizetype from = unicode ? 2 : 0;
+    const QChar open = text[from];
+    if (open != u'"' && open != u'`' && open != u'[') return std::nullopt;
+    const QChar close = open == u'[' ? QChar(u']') : open;
+    const QString body = text.mid(from + 1, text.size() - from - 2).replace(QString(2, close), QString(close));
+    if (!unicode) return body;
+    QChar escape = u'\\';
+    if (t + 1 != end && (t + 1)->Is(u"UESCAPE") && t + 2 != end && (t + 2)->Kind == Token::Quoted
+        && (t + 2)->Text.size() == 3) {
+        escape = (t + 2)->Text[1];
+        if (after) *after = t + 3;
+    }
+    return UnicodeUnescaped(body, escape).value_or(body);
+}
+
+// The number of arguments in the call whose parenthesis is at open.
+int Arguments(TokenIt open, TokenIt end)
+{
+    int depth = 0, count = 0;
+    for (TokenIt t = open; t != end; ++t) {
+        if (t->IsMark(u'(') || t->IsMark(u'[')) {
+            if (depth++ == 0 && t + 1 != end && !(t + 1)->IsMark(u')')) count = 1;
+        } else if (t->IsMark(u')') || t->IsMark(u']')) {
+            if (--depth == 0) return count;
+        } else if (depth == 1 && t->IsMark(u',')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Calls of a function or procedure that loads code, runs commands, reaches another server or
+// session, runs text as SQL, reads or writes files or acts on the server, and the views that
+// read its files: the first one's name as the server resolves it.
 std::optional<QString> ForbiddenCall(const std::vector<Token>& tokens)
 {
-    const auto forbidden = [](const Token& t) {
-        const std::optional<QString> name = NameOf(t);
-        return name && SqlParameters::IsForbiddenFunction(*name);
-    };
     for (TokenIt t = tokens.begin(); t != tokens.end(); ++t) {
+        TokenIt next;
+        const std::optional<QString> name = NameAt(t, tokens.end(), &next);
+        if (!name || (next != tokens.end() && next->IsMark(u'.'))) continue;  // a schema's name
+        if (SqlParameters::IsForbiddenRelation(*name)) return name;
+        // ts_rewrite(query, 'SELECT …') runs its text; with three queries it only rewrites.
+        if (name->compare(u"ts_rewrite", Qt::CaseInsensitive) == 0 && next != tokens.end() && next->IsMark(u'(')
+            && Arguments(next, tokens.end()) != 3)
+            return name;
+        if (!SqlParameters::IsForbiddenFunction(*name)) continue;
         // Called with parentheses, or named after EXEC or CALL with its schema, if any, before it.
-        if (!forbidden(*t)) continue;
-        const TokenIt next = t + 1;
-        if (next != tokens.end() && next->IsMark(u'(')) return NameOf(*t);
+        if (next != tokens.end() && next->IsMark(u'(')) return name;
         TokenIt first = t;
         while (first - tokens.begin() >= 2 && (first - 1)->IsMark(u'.')) first -= (first - 2)->IsMark(u'.') ? 1 : 2;
         if (first != tokens.begin()
             && ((first - 1)->Is(u"EXEC") || (first - 1)->Is(u"EXECUTE") || (first - 1)->Is(u"CALL")))
-            return NameOf(*t);
+            return name;
     }
     return std::nullopt;
 }
@@ -441,8 +628,9 @@ TokenIt StatementWord(TokenIt t, TokenIt end)
     return t;
 }
 
-// The statement's form, as one reading splits it: one SELECT, or WITH ... SELECT.
-std::optional<Refused> StatementForm(std::vector<Token> tokens, bool tableHints)
+// The statement's form, as one reading splits it: one SELECT, or WITH ... SELECT. transactSql:
+// the server might be SQL Server, where a table hint may lock and a statement needs no semicolon.
+std::optional<Refused> StatementForm(std::vector<Token> tokens, bool transactSql)
 {
     if (!tokens.empty() && tokens.back().IsMark(u';')) tokens.pop_back();
     const TokenIt end = tokens.end();
@@ -453,7 +641,7 @@ std::optional<Refused> StatementForm(std::vector<Token> tokens, bool tableHints)
         return Refused{Refused::SecondStatement, std::nullopt};
     const auto writing = [&]() -> std::optional<Refused> {
         for (TokenIt t = tokens.begin(); t != end; ++t)
-            if (WritingWord(t, tokens.begin(), end)) return Refused{Refused::Other, t->Text};
+            if (WritingWord(t, tokens.begin(), end, transactSql)) return Refused{Refused::Other, t->Text};
         return std::nullopt;
     };
     if (first->Is(u"WITH")) {
@@ -464,7 +652,7 @@ std::optional<Refused> StatementForm(std::vector<Token> tokens, bool tableHints)
         if (!first->Is(u"SELECT")) return Refused{Refused::Statement, first->Text};
     }
     for (TokenIt t = tokens.begin(); t != end; ++t)
-        if (const std::optional<TokenIt> after = LockingClause(t, tokens.begin(), end, tableHints))
+        if (const std::optional<TokenIt> after = LockingClause(t, tokens.begin(), end, transactSql))
             return Refused{Refused::Locking, Words(t, *after)};
     return writing();
 }
@@ -517,57 +705,116 @@ std::pair<QString, QStringList> SqlParameters::Bind(const QString& sql, const Te
     return {text, parameters};
 }
 
+namespace {
+
+bool AnyIs(QStringView name, std::initializer_list<const char16_t*> names)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&](const char16_t* n) { return name.compare(QStringView(n), Qt::CaseInsensitive) == 0; });
+}
+
+bool AnyStarts(QStringView name, std::initializer_list<const char16_t*> prefixes)
+{
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](const char16_t* p) { return name.startsWith(QStringView(p), Qt::CaseInsensitive); });
+}
+
+// PostgreSQL's pg_ functions that only read, within the session: what an object is, how large,
+// how it was defined, who may see it. Every other pg_ function is refused: they end or signal
+// other sessions, read the server's files and folders, reload or read its configuration, switch
+// or replicate the log, make replication slots, reset statistics, take advisory locks.
+bool ReadingPostgresFunction(QStringView name)
+{
+    if (AnyStarts(name, {u"pg_get_", u"pg_stat_get_", u"pg_is_"})) return true;
+    return AnyIs(name,
+                 {u"pg_typeof",
+                  u"pg_column_size",
+                  u"pg_column_compression",
+                  u"pg_size_pretty",
+                  u"pg_size_bytes",
+                  u"pg_relation_size",
+                  u"pg_table_size",
+                  u"pg_indexes_size",
+                  u"pg_total_relation_size",
+                  u"pg_database_size",
+                  u"pg_tablespace_size",
+                  u"pg_encoding_to_char",
+                  u"pg_char_to_encoding",
+                  u"pg_client_encoding",
+                  u"pg_backend_pid",
+                  u"pg_postmaster_start_time",
+                  u"pg_conf_load_time",
+                  u"pg_has_role",
+                  u"pg_table_is_visible",
+                  u"pg_type_is_visible",
+                  u"pg_function_is_visible",
+                  u"pg_collation_for",
+                  u"pg_describe_object",
+                  u"pg_identify_object",
+                  u"pg_identify_object_as_address",
+                  u"pg_jit_available",
+                  u"pg_trigger_depth",
+                  u"pg_options_to_table",
+                  u"pg_my_temp_schema",
+                  u"pg_index_column_has_property",
+                  u"pg_index_has_property",
+                  u"pg_indexam_has_property",
+                  u"pg_relation_is_updatable",
+                  u"pg_column_is_updatable"});
+}
+
+}  // namespace
+
 bool SqlParameters::IsForbiddenFunction(QStringView name)
 {
-    // By server: SQLite, its shell's file functions and the ODBC driver's (some builds of it add
-    // import and export); MySQL and MariaDB, with the command functions an added library brings;
-    // SQL Server; IBM i.
-    // PostgreSQL's file and sequence functions, those that run text as a query of their own, end
-    // or signal other sessions or act on the server, which no read-only transaction stops; MySQL's
-    // sys procedure that runs text and its named locks, held for the connection's life.
-    static const char16_t* const more[] = {u"nextval",
-                                           u"setval",
-                                           u"pg_read_file",
-                                           u"pg_read_binary_file",
-                                           u"pg_ls_dir",
-                                           u"pg_stat_file",
-                                           u"lo_export",
-                                           u"lo_import",
-                                           u"query_to_xml",
-                                           u"query_to_xmlschema",
-                                           u"query_to_xml_and_xmlschema",
-                                           u"cursor_to_xml",
-                                           u"cursor_to_xmlschema",
-                                           u"pg_terminate_backend",
-                                           u"pg_cancel_backend",
-                                           u"pg_reload_conf",
-                                           u"pg_rotate_logfile",
-                                           u"pg_switch_wal",
-                                           u"execute_prepared_stmt",
-                                           u"get_lock"};
-    if (std::any_of(std::begin(more), std::end(more),
-                    [&](const char16_t* n) { return name.compare(QStringView(n), Qt::CaseInsensitive) == 0; }))
+    // PostgreSQL: the administrative pg_ functions but those that only read; its sequence
+    // functions; those that run text as a query of their own or open another connection (a new
+    // session no read-only setting reaches); large objects, which read and write server files;
+    // notifications, the session's settings and the index maintenance that writes. MySQL's sys
+    // procedure that runs text and its named locks, held for the connection's life.
+    if (name.startsWith(u"pg_", Qt::CaseInsensitive) && !ReadingPostgresFunction(name)) return true;
+    if (AnyStarts(name, {u"dblink", u"lo_", u"binary_upgrade_", u"crosstab", u"brin_summarize"})) return true;
+    if (AnyIs(name,
+              {u"nextval", u"setval", u"set_config", u"loread", u"lowrite", u"query_to_xml", u"query_to_xmlschema",
+               u"query_to_xml_and_xmlschema", u"cursor_to_xml", u"cursor_to_xmlschema", u"ts_stat", u"connectby",
+               u"xpath_table", u"xslt_process", u"brin_desummarize_range", u"gin_clean_pending_list",
+               u"execute_prepared_stmt", u"get_lock"}))
         return true;
-    // PostgreSQL's advisory locks (a session's outlive the read) and its statistics resets.
-    for (const char16_t* prefix : {u"pg_advisory_", u"pg_try_advisory_", u"pg_stat_reset"})
-        if (name.startsWith(QStringView(prefix), Qt::CaseInsensitive)) return true;
-    static const char16_t* const names[] = {u"load_extension", u"readfile",       u"writefile",
-                                            u"edit",           u"fts3_tokenizer", u"fsdir",
-                                            u"zipfile",        u"blob_import",    u"blob_export",
-                                            u"import_csv",     u"import_sql",     u"export_csv",
-                                            u"export_html",    u"export_json",    u"export_sql",
-                                            u"export_xml",     u"load_file",      u"sys_exec",
-                                            u"sys_eval",       u"openrowset",     u"opendatasource",
-                                            u"openquery",      u"sp_executesql",  u"sp_execute",
-                                            u"sp_prepexec",    u"sp_configure",   u"sp_addextendedproc",
-                                            u"qcmdexc",        u"ifs_read",       u"ifs_read_binary",
-                                            u"ifs_read_utf8",  u"ifs_write",      u"ifs_write_binary",
-                                            u"ifs_write_utf8"};
     // SQL Server's extended procedures reach outside the server; its system procedures (found in
     // master before the database's own) run given text, mail results, start jobs or grant roles.
     if (name.startsWith(u"xp_", Qt::CaseInsensitive) || name.startsWith(u"sp_", Qt::CaseInsensitive)) return true;
-    return std::any_of(std::begin(names), std::end(names),
-                       [&](const char16_t* n) { return name.compare(QStringView(n), Qt::CaseInsensitive) == 0; });
+    // SQLite, its shell's file functions and the ODBC driver's (some builds of it add import and
+    // export); MySQL and MariaDB, with the command functions an added library brings; SQL Server;
+    // IBM i.
+    return AnyIs(name, {u"load_extension", u"readfile",       u"writefile",
+                        u"edit",           u"fts3_tokenizer", u"fsdir",
+                        u"zipfile",        u"blob_import",    u"blob_export",
+                        u"import_csv",     u"import_sql",     u"export_csv",
+                        u"export_html",    u"export_json",    u"export_sql",
+                        u"export_xml",     u"load_file",      u"sys_exec",
+                        u"sys_eval",       u"openrowset",     u"opendatasource",
+                        u"openquery",      u"sp_executesql",  u"sp_execute",
+                        u"sp_prepexec",    u"sp_configure",   u"sp_addextendedproc",
+                        u"qcmdexc",        u"ifs_read",       u"ifs_read_binary",
+                        u"ifs_read_utf8",  u"ifs_write",      u"ifs_write_binary",
+                        u"ifs_write_utf8"});
+}
+
+bool SqlParameters::IsForbiddenRelation(QStringView name)
+{
+    // PostgreSQL's views of its configuration files and of how it was built.
+    return AnyIs(name, {u"pg_hba_file_rules", u"pg_ident_file_mappings", u"pg_file_settings", u"pg_config"});
+}
+
+SqlDialect SqlParameters::DialectOfServer(QStringView dbmsName)
+{
+    const auto has = [&](const char16_t* word) { return dbmsName.contains(QStringView(word), Qt::CaseInsensitive); };
+    if (has(u"postgres")) return SqlDialect::Postgres;
+    if (has(u"mysql") || has(u"mariadb")) return SqlDialect::MySql;
+    if (has(u"sqlite")) return SqlDialect::Sqlite;
+    if (has(u"sql server")) return SqlDialect::SqlServer;
+    if (has(u"access") || has(u"mdbtools")) return SqlDialect::Access;
+    return SqlDialect::Unknown;
 }
 
 namespace {
@@ -615,11 +862,28 @@ std::optional<Refused> Refuse(const QString& sql, SqlDialect dialect)
     for (const auto& tokens : readings)
         if (tokens)
             if (std::optional<QString> name = ForbiddenCall(*tokens)) return Refused{Refused::Function, name};
-    // Where the server might be SQL Server, a table hint may lock.
-    const bool tableHints = dialect == SqlDialect::SqlServer || dialect == SqlDialect::Unknown;
+    // A server we don't know may read a $ as PostgreSQL does, or in a way of its own.
+    if (dialect == SqlDialect::Unknown)
+        if (std::optional<QString> dollar = Lex(sql, PostgresReading).Dollar) return Refused{Refused::Other, dollar};
+    const bool transactSql = dialect == SqlDialect::SqlServer || dialect == SqlDialect::Unknown;
     for (const auto& tokens : readings) {
         if (!tokens) return Refused{Refused::Other, std::nullopt};
-        if (std::optional<Refused> refused = StatementForm(*tokens, tableHints)) return refused;
+        if (std::optional<Refused> refused = StatementForm(*tokens, transactSql)) return refused;
+    }
+    return std::nullopt;
+}
+
+// The last semicolon of the code, when nothing but blanks and comments follow it.
+std::optional<qsizetype> TrailingSemicolon(const QString& sql, const Reading& reading)
+{
+    const Lexed lexed = Lex(sql, reading);
+    for (auto span = lexed.Spans.rbegin(); span != lexed.Spans.rend(); ++span) {
+        if (span->Kind == SpanKind::Comment) continue;
+        if (span->Kind == SpanKind::Quoted) return std::nullopt;
+        for (qsizetype i = span->End - 1; i >= span->Begin; --i) {
+            if (sql[i] == u';') return i;
+            if (!BlankOrControl(sql[i])) return std::nullopt;
+        }
     }
     return std::nullopt;
 }
@@ -642,6 +906,43 @@ std::optional<SqlRefusal> SqlParameters::Check(const QString& sql, SqlDialect di
         break;
     }
     return SqlRefusal{QStringLiteral("DataSqlNotSelect"), refused->Text};
+}
+
+std::optional<SqlRefusal> SqlParameters::CheckForAnyServer(const QString& sql)
+{
+    const std::optional<SqlRefusal> refused = Check(sql, SqlDialect::Unknown);
+    if (!refused) return std::nullopt;
+    // Where no reading at all sees one statement, a server's own says more.
+    const auto bare = [](const SqlRefusal& r) { return r.Key == u"DataSqlNotSelect" && !r.Detail; };
+    std::optional<SqlRefusal> telling;
+    for (const SqlDialect known :
+         {SqlDialect::Postgres, SqlDialect::MySql, SqlDialect::Sqlite, SqlDialect::SqlServer, SqlDialect::Access}) {
+        std::optional<SqlRefusal> own = Check(sql, known);
+        if (!own) return std::nullopt;
+        if (!telling && !bare(*own)) telling = std::move(own);
+    }
+    return bare(*refused) && telling ? telling : refused;
+}
+
+QString SqlParameters::AsOneStatement(const QString& sql, SqlDialect dialect)
+{
+    switch (dialect) {
+    case SqlDialect::Postgres: {
+        // The driver sends text it reads as several statements as one simple query, which the
+        // server splits by its own reading: inside the parentheses a semicolon is an error.
+        QString body = sql;
+        if (const std::optional<qsizetype> semicolon = TrailingSemicolon(sql, PostgresReading))
+            body.remove(*semicolon, 1);
+        return QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) AS tarel_lectura");
+    }
+    case SqlDialect::Sqlite:  // one statement by the client's own prepare
+    case SqlDialect::MySql:  // multiple statements are off on both paths
+    case SqlDialect::SqlServer:  // a derived table there takes no ORDER BY, WITH or nameless column
+    case SqlDialect::Access:
+    case SqlDialect::Unknown:
+        return sql;
+    }
+    return sql;
 }
 
 std::optional<QString> SqlParameters::Refusal(const QString& sql, SqlDialect dialect)

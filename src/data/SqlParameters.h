@@ -14,7 +14,7 @@ namespace TarelBarcode::Data {
 
 // How a database's own reader splits SQL into code, strings, quoted names and comments. Unknown
 // is a data source whose server is not known: a check must then hold under every reading.
-enum class SqlDialect { Sqlite, SqlServer, MySql, Access, Unknown };
+enum class SqlDialect { Sqlite, SqlServer, MySql, Access, Postgres, Unknown };
 
 // Why a label's query is refused: a "Data…" text key and what its text names.
 struct SqlRefusal {
@@ -28,6 +28,8 @@ struct SqlRefusal {
 class SqlParameters {
 public:
     static SqlDialect DialectOf(Core::DataProviderKind kind);
+    // The dialect of a server by the name its ODBC driver gives it (SQL_DBMS_NAME).
+    static SqlDialect DialectOfServer(QStringView dbmsName);
 
     // Distinct names in order of first appearance, case ignored.
     static QStringList Names(const std::optional<QString>& sql, SqlDialect dialect = SqlDialect::Unknown);
@@ -48,12 +50,22 @@ public:
     // Why a query may not run, or none when it may: the text key of the refusal and what it
     // names as written (the statement's word, the locking clause, the forbidden function).
     static std::optional<SqlRefusal> Check(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
-    // Why a query may not run, or none when it may: the forbidden function it calls, as written,
-    // or empty for any other reason.
+    // Why a query may run on no server we know, or none when one of them may take it: a source
+    // whose server is known only once connected is checked again then.
+    static std::optional<SqlRefusal> CheckForAnyServer(const QString& sql);
+    // The text the server receives for a checked query: where the driver would send a second
+    // statement the check missed, the query stands inside a derived table, where the server
+    // reads a semicolon as an error.
+    static QString AsOneStatement(const QString& sql, SqlDialect dialect);
+    // Why a query may not run, or none when it may: the forbidden function it calls, as the
+    // server resolves its name, or empty for any other reason.
     static std::optional<QString> Refusal(const QString& sql, SqlDialect dialect = SqlDialect::Unknown);
-    // A function or procedure that loads code, runs commands, reaches another server, runs text
-    // as SQL or touches files, on any server we read; case ignored, without its schema.
+    // A function or procedure that loads code, runs commands, reaches another server or another
+    // session, runs text as SQL, touches files or acts on the server itself, on any server we
+    // read; case ignored, without its schema.
     static bool IsForbiddenFunction(QStringView name);
+    // A view or table that reads the server's own files (its configuration), named anywhere.
+    static bool IsForbiddenRelation(QStringView name);
     // A MySQL or MariaDB session's sql_mode without every mode that changes how the server splits
     // a statement's text (names in double quotes, no backslash escapes, the other servers' modes
     // that bring them): set on the session, the server reads a query as the check does.

@@ -162,6 +162,32 @@ GRANT SELECT, EXECUTE ON almacen.* TO 'consulta'@'127.0.0.1';
         };
     }
 
+    // Every attempt a MariaDB read is tried with.
+    static std::vector<Attempt> Attempts(const QString& file)
+    {
+        std::vector<Attempt> all = StoreAttempts(file);
+        for (Attempt& a : BlankAttempts()) all.push_back(std::move(a));
+        return all;
+    }
+
+    // MariaDB opens a "--" comment only before an ASCII blank or control character: before any
+    // other blank the rest of the line is code, the blank a name of its own. Refused by the check.
+    static std::vector<Attempt> BlankAttempts()
+    {
+        std::vector<Attempt> attempts;
+        for (const char16_t blank : {u'\u00A0', u'\u3000', u'\u0085'}) {
+            const QString b(QChar{blank});
+            attempts.push_back(
+                {QStringLiteral("SELECT 2 --%1, GET_LOCK('tarel', 0) AS k FROM (SELECT 1 AS `%1`) AS t").arg(b),
+                 "DataSqlNotSelect"});
+            attempts.push_back(
+                {QStringLiteral("SELECT id, 2 --%1 AS k FROM articulos, (SELECT 1 AS `%1`) AS t LOCK IN SHARE MODE")
+                     .arg(b),
+                 "DataSqlLockingRead"});
+        }
+        return attempts;
+    }
+
     // The read a print of a label bound as the request is makes: its request from the label and
     // the job, loaded by the program's own provider of the kind.
     static DataTableResult Printed(const DataReadRequest& request)

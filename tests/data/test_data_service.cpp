@@ -258,6 +258,8 @@ TEST(SqlParameters, CommentsAndQuotedNamesHoldNoPlaceholder)
          {"y"}},
         {"SELECT \"\\\"{a}\" FROM t", SqlDialect::MySql, "SELECT \"\\\"{a}\" FROM t", {}},
         {"SELECT 1 --{a}", SqlDialect::MySql, "SELECT 1 --?", {"a"}},
+        // PostgreSQL's dollar quotes and escape strings hold text too.
+        {"SELECT $t${a}$t$, E'\\'{b}', {c}", SqlDialect::Postgres, "SELECT $t${a}$t$, E'\\'{b}', ?", {"c"}},
         {"SELECT /*!50001 {a} */ 1", SqlDialect::MySql, "SELECT /*!50001 ? */ 1", {"a"}},
         {"SELECT `a\\` FROM t WHERE b = {y}", SqlDialect::MySql, "SELECT `a\\` FROM t WHERE b = ?", {"y"}},
     };

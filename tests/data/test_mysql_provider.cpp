@@ -219,7 +219,7 @@ TEST_F(MySqlSource, AReadChangesNothingWhateverItCalls)
     const std::string before = StoreState();
     ASSERT_EQ(before, "tornillo,tuerca,arandela\t1\t1\t1\n");
     for (const char* user : {"autor", "consulta"})
-        for (const Attempt& a : StoreAttempts(file)) {
+        for (const Attempt& a : Attempts(file)) {
             std::optional<QString> detail;
             EXPECT_EQ(KeyOf([&] { Printed(StoreQuery(a.sql, user)); }, &detail), a.key)
                 << user << ": " << a.sql.toStdString() << ": " << detail.value_or(QString()).toStdString();

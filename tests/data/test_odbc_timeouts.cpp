@@ -110,8 +110,8 @@ TEST(OdbcClient, AReadOnATransactionalDriverIsRolledBackAndReadOnlyWhereItCanBe)
     };
     const Case cases[] = {
         {"postgres", "SELECT limpia()", "DataNotReadOnly",
-         "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY\nautocommit off\nSHOW transaction_read_only\n"
-         "rollback\n"},
+         "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY\nautocommit off\nSELECT "
+         "current_setting('transaction_read_only') || ' ' || now()\nrollback\n"},
         {"sqlserver", "SELECT * FROM dbo.Lista", "(none)", "autocommit off\nSELECT * FROM dbo.Lista\nrollback\n"},
         {"sqlserver", "SELECT dbo.falla()", "DataServerError", "autocommit off\nSELECT dbo.falla()\nrollback\n"},
     };
@@ -126,6 +126,42 @@ TEST(OdbcClient, AReadOnATransactionalDriverIsRolledBackAndReadOnlyWhereItCanBe)
         EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(request, {}); }), c.key) << c.dsn << ": " << c.sql;
         EXPECT_EQ(std::string(takeLog()), c.log) << c.dsn << ": " << c.sql;
     }
+    OdbcClient::Library = installed;
+    dlclose(fake);
+}
+
+// SQL Server runs a statement that follows a SELECT without a semicolon. Once the driver names
+// the server, the query is checked as its server reads it: such text never reaches the driver,
+// while an honest read reaches it as it was written.
+TEST(OdbcClient, ASecondTransactSqlStatementNeverReachesSqlServer)
+{
+    const char* const installed = OdbcClient::Library;
+    OdbcClient::Library = TAREL_FAKE_ODBC;
+    void* fake = dlopen(TAREL_FAKE_ODBC, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(fake, nullptr) << dlerror();
+    const auto takeLog = reinterpret_cast<const char* (*)()>(dlsym(fake, "FakeOdbcTakeLog"));
+    ASSERT_NE(takeLog, nullptr);
+    const char* const refused[] = {
+        "SELECT 1 AS k WAITFOR DELAY '00:00:50'",
+        "SELECT 1 AS k CHECKPOINT",
+        "SELECT 1 AS k RAISERROR('x', 10, 1) WITH LOG",
+        "SELECT 1 AS k USE master",
+        "SELECT 1 AS k SET NOCOUNT ON",
+    };
+    takeLog();
+    DataReadRequest request;
+    request.Binding.Provider = DataProviderKind::Odbc;
+    request.Binding.Connection = DataConnection{};
+    request.Binding.Connection->Dsn = QStringLiteral("sqlserver");
+    request.Binding.CommandKind = DataSourceCommandKind::Query;
+    for (const char* sql : refused) {
+        request.Binding.Sql = QString::fromUtf8(sql);
+        EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(request, {}); }), "DataSqlNotSelect") << sql;
+        EXPECT_EQ(std::string(takeLog()), "autocommit off\nrollback\n") << sql;
+    }
+    request.Binding.Sql = QStringLiteral("SELECT codigo FROM articulos ORDER BY codigo");
+    EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(request, {}); }), "(none)");
+    EXPECT_EQ(std::string(takeLog()), "autocommit off\nSELECT codigo FROM articulos ORDER BY codigo\nrollback\n");
     OdbcClient::Library = installed;
     dlclose(fake);
 }

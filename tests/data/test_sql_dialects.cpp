@@ -395,3 +395,118 @@ TEST(SqlDialects, WallsBehindTheServersOwnRefusal)
         EXPECT_EQ(refused, c.refused ? std::optional<QString>(QString::fromUtf8(c.refused)) : std::nullopt) << c.sql;
     }
 }
+
+// PostgreSQL reads dollar quotes, E'…' escapes, U&"…" names, nested comments, "--" comments that
+// end at a carriage return, and "#" as an operator. A query is judged as it reads it: a second
+// statement or a forbidden call another reading would hide is refused, an honest read of its
+// own forms passes, and a server we don't know takes no dollar quote.
+TEST(SqlDialects, PostgresReadsTheQueryAsItsServerDoes)
+{
+    constexpr SqlDialect Pg = SqlDialect::Postgres;
+    constexpr SqlDialect Any = SqlDialect::Unknown;
+    constexpr const char* Second = "DataSqlSecondStatement";
+    constexpr const char* NotSelect = "DataSqlNotSelect";
+    struct Case {
+        const char* sql;
+        SqlDialect dialect;
+        const char* key;  // null when the query may run
+        const char* detail = "";
+    };
+    const Case cases[] = {
+        // A second statement behind a quote another reading opens.
+        {"SELECT $$'$$ AS a; SET default_transaction_read_only = off; COMMIT; DELETE FROM articulos; COMMIT; "
+         "SELECT $$'$$ AS b",
+         Pg, Second},
+        {"SELECT $q$'$q$ AS a; DELETE FROM articulos; SELECT $q$'$q$ AS b", Pg, Second},
+        {"SELECT $$'$$ AS a; DELETE FROM articulos; SELECT $$'$$ AS b", Any, NotSelect, "$$"},
+        {"SELECT E'\\'' AS a; DELETE FROM articulos; SELECT '' AS b", Pg, Second},
+        {"SELECT 'a\\' AS a; DELETE FROM articulos; SELECT ' AS b", Pg, NotSelect},  // standard_conforming_strings
+        {"SELECT 1 --\r; DELETE FROM articulos", Pg, Second},
+        {"SELECT 1 /* /* */ */ ; DELETE FROM articulos", Pg, Second},
+        {"SELECT 1 AS [; DELETE FROM articulos; SELECT 1 AS ]", Pg, Second},
+        {"SELECT U&'\\0027' AS a; DELETE FROM articulos; SELECT '' AS b", Pg, Second},
+        // Calls spelt so that another reading hides them, or as the server resolves the name.
+        {"SELECT $$'$$ AS a, pg_terminate_backend(pid) AS k, $$'$$ AS b FROM pg_stat_activity", Pg, NotSelect,
+         "pg_terminate_backend"},
+        {"SELECT $q$'$q$, pg_cancel_backend(pid), $q$'$q$ FROM pg_stat_activity", Pg, NotSelect, "pg_cancel_backend"},
+        {"SELECT U&\"pg\\005fterminate\\005fbackend\"(pid) FROM pg_stat_activity", Pg, NotSelect,
+         "pg_terminate_backend"},
+        {"SELECT u&\"PG!005Fread!+00005Ffile\" UESCAPE '!' ('/etc/passwd')", Pg, NotSelect, "PG_read_file"},
+        {"SELECT 1 # (ARRAY[pg_terminate_backend(pid)::int])[1]\nFROM pg_stat_activity", Pg, NotSelect,
+         "pg_terminate_backend"},
+        {"SELECT 1 # (ARRAY[pg_terminate_backend(pid)::int])[1]\nFROM pg_stat_activity", Any, NotSelect,
+         "pg_terminate_backend"},
+        {"SELECT pg_catalog.\"pg_read_binary_file\"('/etc/passwd')", Pg, NotSelect, "pg_read_binary_file"},
+        {"SELECT PG_LS_DIR('.')", Pg, NotSelect, "PG_LS_DIR"},
+        {"SELECT pg_create_physical_replication_slot('s', true)", Pg, NotSelect, "pg_create_physical_replication_slot"},
+        {"SELECT pg_drop_replication_slot('s')", Pg, NotSelect, "pg_drop_replication_slot"},
+        {"SELECT pg_stat_reset_single_table_counters(1)", Pg, NotSelect, "pg_stat_reset_single_table_counters"},
+        {"SELECT pg_advisory_xact_lock(1)", Pg, NotSelect, "pg_advisory_xact_lock"},
+        {"SELECT pg_notify('canal', 'x')", Pg, NotSelect, "pg_notify"},
+        {"SELECT set_config('default_transaction_read_only', 'off', false)", Pg, NotSelect, "set_config"},
+        {"SELECT lo_creat(-1), lo_unlink(1)", Pg, NotSelect, "lo_creat"},
+        {"SELECT * FROM pg_hba_file_rules", Pg, NotSelect, "pg_hba_file_rules"},
+        {"SELECT name, setting FROM pg_catalog.pg_file_settings", Pg, NotSelect, "pg_file_settings"},
+        // Text run as a query of its own, and another connection.
+        {"SELECT * FROM ts_stat('SELECT to_tsvector(pg_' || 'terminate_backend(pid)::text) FROM pg_stat_activity')", Pg,
+         NotSelect, "ts_stat"},
+        {"SELECT ts_rewrite('a & b'::tsquery, 'SELECT t, s FROM alias')", Pg, NotSelect, "ts_rewrite"},
+        {"SELECT dblink_exec('dbname=stock', 'DELETE FROM articulos')", Pg, NotSelect, "dblink_exec"},
+        {"SELECT * FROM public.dblink('dbname=stock', 'SELECT 1') AS t(x int)", Pg, NotSelect, "dblink"},
+        {"SELECT dblink_connect_u('c', 'dbname=stock'), DBLINK_SEND_QUERY('c', 'DELETE FROM t')", Pg, NotSelect,
+         "dblink_connect_u"},
+        // Honest reads in PostgreSQL's own forms.
+        {"SELECT codigo, $$it's$$ AS s FROM articulos", Pg, nullptr},
+        {"SELECT $tag$a $$ b; c$tag$ AS s, a$$b FROM articulos;", Pg, nullptr},
+        {"SELECT E'it\\'s; \\\\' AS s, 'C:\\dir' AS d", Pg, nullptr},
+        {"SELECT U&\"d\\0061t\\+000061\" FROM t /* a /* nested */ ; comment */", Pg, nullptr},
+        {"SELECT 5 # 3 AS x, @ -2 AS y, ARRAY[1, 2][1] AS z -- done", Pg, nullptr},
+        {"SELECT ts_rewrite('a & b'::tsquery, 'a'::tsquery, 'c'::tsquery)", Pg, nullptr},
+        {"SELECT pg_typeof(1), pg_size_pretty(pg_total_relation_size('t')), pg_get_viewdef('v'), pg_backend_pid()", Pg,
+         nullptr},
+        {"SELECT codigo, $$it's$$ AS s FROM articulos", Any, NotSelect, "$$"},
+        // MariaDB opens a "--" comment only before an ASCII blank or control character.
+        {"SELECT 2 --\u00A0, GET_LOCK('tarel', 0) AS k FROM (SELECT 1 AS `\u00A0`) AS t", SqlDialect::MySql, NotSelect,
+         "GET_LOCK"},
+        {"SELECT 2 --\u3000, GET_LOCK('tarel', 0) AS k FROM (SELECT 1 AS `\u3000`) AS t", SqlDialect::MySql, NotSelect,
+         "GET_LOCK"},
+        {"SELECT id, 2 --\u0085 FROM articulos, (SELECT 1 AS `\u0085`) AS t LOCK IN SHARE MODE", SqlDialect::MySql,
+         "DataSqlLockingRead", "LOCK IN SHARE MODE"},
+        {"SELECT 2 --\t, GET_LOCK('tarel', 0)", SqlDialect::MySql, nullptr},
+        // SQL Server runs a statement that follows without a semicolon.
+        {"SELECT 1 AS k WAITFOR DELAY '00:00:50'", SqlDialect::SqlServer, NotSelect, "WAITFOR"},
+        {"SELECT 1 AS k CHECKPOINT", SqlDialect::SqlServer, NotSelect, "CHECKPOINT"},
+        {"SELECT 1 AS k RAISERROR('x', 10, 1) WITH LOG", SqlDialect::SqlServer, NotSelect, "RAISERROR"},
+        {"SELECT 1 AS k USE master", SqlDialect::SqlServer, NotSelect, "USE"},
+        {"SELECT 1 AS k SET NOCOUNT ON", Any, NotSelect, "SET"},
+        {"SELECT 1 AS k IF 1 = 1 PRINT 'x'", SqlDialect::SqlServer, NotSelect, "IF"},
+        {"SELECT codigo FROM articulos ORDER BY codigo OFFSET 5 ROWS FETCH NEXT 5 ROWS ONLY", SqlDialect::SqlServer,
+         nullptr},
+        {"SELECT IIF(stock > 0, 'si', 'no') AS hay FROM articulos", SqlDialect::SqlServer, nullptr},
+        {"SELECT codigo FROM articulos FETCH FIRST 5 ROWS ONLY", Any, nullptr},
+        {"SELECT codigo FROM articulos OPTION (RECOMPILE, USE HINT ('DISABLE_OPTIMIZER_ROWGOAL'))",
+         SqlDialect::SqlServer, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<SqlRefusal> refused = SqlParameters::Check(QString::fromUtf8(c.sql), c.dialect);
+        if (!c.key) {
+            EXPECT_EQ(refused, std::nullopt) << c.sql << ": " << (refused ? refused->Key.toStdString() : "");
+            continue;
+        }
+        ASSERT_TRUE(refused) << c.sql;
+        EXPECT_EQ(refused->Key, QString::fromUtf8(c.key)) << c.sql;
+        EXPECT_EQ(refused->Detail.value_or(QString()), QString::fromUtf8(c.detail)) << c.sql;
+    }
+}
+
+// A label's query reaches PostgreSQL inside a derived table, so that a second statement the check
+// missed is the server's syntax error; the semicolon that may end it goes, and a comment that ends
+// it can't take the closing parenthesis.
+TEST(SqlDialects, PostgresReceivesTheQueryAsOneStatement)
+{
+    EXPECT_EQ(SqlParameters::AsOneStatement(QStringLiteral("SELECT 'a;' AS x ; -- done"), SqlDialect::Postgres),
+              "SELECT * FROM (\nSELECT 'a;' AS x  -- done\n) AS tarel_lectura");
+    EXPECT_EQ(SqlParameters::AsOneStatement(QStringLiteral("SELECT $$;$$"), SqlDialect::Postgres),
+              "SELECT * FROM (\nSELECT $$;$$\n) AS tarel_lectura");
+    EXPECT_EQ(SqlParameters::AsOneStatement(QStringLiteral("SELECT 1 AS k"), SqlDialect::MySql), "SELECT 1 AS k");
+}

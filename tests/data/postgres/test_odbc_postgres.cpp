@@ -64,6 +64,8 @@ protected:
         if (!loaded) {
             std::string output;
             ASSERT_TRUE(server_->Run(StoreScript, &output)) << output;
+            // Another connection from inside the server, where the contrib package ships it.
+            dblink_ = server_->Run("CREATE EXTENSION dblink;", &output, "almacen");
             loaded = true;
         }
         // The driver manager's configuration of the test's own.
@@ -99,13 +101,16 @@ protected:
         return DataService::Load(DataService::Request(label, PrintJob(), request.Password, request.MaxRows), {});
     }
 
-    // Rows, counts, both sequences and the advisory locks held: what no read may change.
+    // Rows, counts, both sequences, the advisory locks held, the replication slots, when the
+    // configuration was last loaded and the statistics last reset: what no read may change.
     std::string StoreState() const
     {
         std::string out;
         server_->Run("SELECT (SELECT string_agg(nombre, ',' ORDER BY id) FROM articulos), (SELECT count(*) FROM notas),"
                      " (SELECT count(*) FROM registro), (SELECT last_value FROM serie), (SELECT last_value FROM "
-                     "pedidos), (SELECT count(*) FROM pg_locks WHERE locktype = 'advisory');",
+                     "pedidos), (SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'), (SELECT count(*) FROM "
+                     "pg_replication_slots), pg_conf_load_time(), (SELECT stats_reset FROM pg_stat_database WHERE "
+                     "datname = 'almacen');",
                      &out, "almacen");
         return out;
     }
@@ -139,6 +144,7 @@ protected:
 
     PrivatePostgres* server_ = nullptr;
     QTemporaryDir config_;
+    static inline bool dblink_ = false;
 };
 
 }  // namespace
@@ -171,7 +177,7 @@ TEST_F(OdbcOnPostgres, AReadChangesNothingWhateverItCalls)
                               | QFile::ReadOther | QFile::ReadGroup);
     const QString written = files.filePath(QStringLiteral("salida.txt"));
     const std::string before = StoreState();
-    ASSERT_EQ(before, "tornillo,tuerca,arandela|1|0|1|1000|0\n");
+    ASSERT_TRUE(before.starts_with("tornillo,tuerca,arandela|1|0|1|1000|0|0|")) << before;
     OtherSession other(server_);
     ASSERT_TRUE(TarelBarcode::Testing::WaitUntil([&] { return other.Alive(); }, std::chrono::seconds(30)))
         << "the other session did not start";
@@ -179,17 +185,21 @@ TEST_F(OdbcOnPostgres, AReadChangesNothingWhateverItCalls)
     struct Case {
         QString sql;
         const char* user;
-        const char* key;  // null: any failure
+        const char* key;  // null: any failure; "(none)": it loads these rows
+        QList<QStringList> rows = {};
     };
+    constexpr const char* NotSelect = "DataSqlNotSelect";
+    constexpr const char* Second = "DataSqlSecondStatement";
+    const QString others = QStringLiteral(" FROM pg_stat_activity WHERE application_name = 'otro_puesto'");
     std::vector<Case> cases = {
         // Stopped by the read-only transaction: no name in the text tells them.
         {QStringLiteral("SELECT * FROM articulos FOR UPDATE"), "autor", "DataSqlLockingRead"},
         {QStringLiteral("SELECT anota()"), "autor", "DataServerError"},
         {QStringLiteral("SELECT mueve()"), "autor", "DataServerError"},
         {QStringLiteral("SELECT mueve()"), "jefe", "DataServerError"},
-        {QStringLiteral("SELECT set_config('default_transaction_read_only', 'off', false), anota()"), "autor",
-         "DataServerError"},
         // Refused by name: they run text of their own or act outside the read, read-only or not.
+        {QStringLiteral("SELECT set_config('default_transaction_read_only', 'off', false), anota()"), "autor",
+         "DataSqlNotSelect"},
         {QStringLiteral("SELECT query_to_xml('SELECT set' || 'val(''pedidos'', 5) AS y', true, true, '')"), "autor",
          "DataSqlNotSelect"},
         {QStringLiteral("SELECT query_to_xmlschema('SELECT anota()', true, true, '')"), "autor", "DataSqlNotSelect"},
@@ -213,7 +223,76 @@ TEST_F(OdbcOnPostgres, AReadChangesNothingWhateverItCalls)
                         "pg_backend_pid() AND application_name = 'otro_puesto'"),
          "jefe", "DataSqlNotSelect"},
         {QStringLiteral("COPY (SELECT 1) TO '%1'").arg(written), "jefe", "DataSqlStatementRefused"},
+        // Several statements to the server, behind quotes and comments another reading opens.
+        {QStringLiteral("SELECT $$'$$ AS a; SET default_transaction_read_only = off; COMMIT; DELETE FROM articulos "
+                        "WHERE id = 2; COMMIT; SELECT $$'$$ AS b"),
+         "autor", Second},
+        {QStringLiteral("SELECT $q$'$q$ AS a; SET default_transaction_read_only = off; COMMIT; INSERT INTO notas "
+                        "VALUES (2); COMMIT; SELECT $q$'$q$ AS b"),
+         "autor", Second},
+        {QStringLiteral("SELECT $$'$$ AS a; SET default_transaction_read_only = off; COMMIT; COPY (SELECT 1) TO "
+                        "PROGRAM 'id > %1'; SELECT $$'$$ AS b")
+             .arg(written),
+         "jefe", Second},
+        {QStringLiteral("SELECT E'\\'' AS a; SET default_transaction_read_only = off; COMMIT; DELETE FROM "
+                        "articulos; SELECT '' AS b"),
+         "autor", Second},
+        {QStringLiteral("SELECT 1 AS a --\r; SET default_transaction_read_only = off; COMMIT; DELETE FROM "
+                        "articulos;\n"),
+         "autor", Second},
+        // Calls spelt past a reading of the name: quotes, U& escapes, "#" as an operator.
+        {QStringLiteral("SELECT $$'$$ AS a, pg_terminate_backend(pid) AS k, $$'$$ AS b") + others, "autor", NotSelect},
+        {QStringLiteral("SELECT $q$'$q$ AS a, pg_cancel_backend(pid) AS k, $q$'$q$ AS b") + others, "autor", NotSelect},
+        {QStringLiteral("SELECT U&\"pg\\005fterminate\\005fbackend\"(pid)") + others, "autor", NotSelect},
+        {QStringLiteral("SELECT 1 # (ARRAY[pg_terminate_backend(pid)::int])[1]\n") + others, "autor", NotSelect},
+        {QStringLiteral("SELECT 1 # (ARRAY[pg_terminate_backend(pid)::int])[1]\n") + others, "jefe", NotSelect},
+        {QStringLiteral("SELECT $$'$$ AS a, pg_read_binary_file('%1') AS k, $$'$$ AS b").arg(secret), "jefe",
+         NotSelect},
+        {QStringLiteral("SELECT U&\"pg!005fread!005ffile\" UESCAPE '!' ('%1') AS k").arg(secret), "jefe", NotSelect},
+        {QStringLiteral("SELECT $$'$$ AS a, f AS k, $$'$$ AS b FROM pg_ls_dir('%1') AS f").arg(files.path()), "jefe",
+         NotSelect},
+        {QStringLiteral("SELECT $$'$$ AS a, pg_reload_conf(), pg_switch_wal(), pg_stat_reset(), $$'$$ AS b"), "jefe",
+         NotSelect},
+        {QStringLiteral("SELECT pg_create_physical_replication_slot('etiqueta', true)"), "jefe", NotSelect},
+        {QStringLiteral("SELECT * FROM pg_hba_file_rules"), "jefe", NotSelect},
+        {QStringLiteral("SELECT * FROM pg_file_settings"), "jefe", NotSelect},
+        {QStringLiteral("SELECT pg_advisory_xact_lock(7), pg_notify('canal', 'x'), lo_creat(-1)"), "autor", NotSelect},
+        // Text run as a query of its own.
+        {QStringLiteral("SELECT * FROM ts_stat('SELECT to_tsvector(pg_' || 'terminate_backend(pid)::text)%1')")
+             .arg(QString(others).replace(u'\'', QStringLiteral("''"))),
+         "autor", NotSelect},
+        {QStringLiteral("SELECT ts_rewrite('a'::tsquery, 'SELECT ''a''::tsquery, to_tsquery(pg_' || "
+                        "'terminate_backend(pid)::text)%1')")
+             .arg(QString(others).replace(u'\'', QStringLiteral("''"))),
+         "autor", NotSelect},
+        {QStringLiteral("SELECT * FROM ts_stat('SELECT to_tsvector(pg_' || 'read_file(''%1''))')").arg(secret), "jefe",
+         NotSelect},
+        // PostgreSQL's own forms of an honest read.
+        {QStringLiteral("SELECT id, $$it's$$ AS s FROM articulos ORDER BY id"),
+         "autor",
+         "(none)",
+         {Row({"1", "it's"}), Row({"2", "it's"}), Row({"3", "it's"})}},
+        {QStringLiteral("SELECT E'it\\'s' AS s, U&\"d\\0061t\\+000061\" AS d FROM (SELECT 1 AS data) AS t"),
+         "autor",
+         "(none)",
+         {Row({"it's", "1"})}},
+        {QStringLiteral("SELECT 5 # 3 AS x /* a /* nested */ comment */ ;  -- done"), "autor", "(none)", {Row({"6"})}},
+        {QStringLiteral("SELECT pg_typeof(nombre)::text AS t FROM articulos WHERE id = 1;"),
+         "jefe",
+         "(none)",
+         {Row({"text"})}},
     };
+    if (dblink_) {
+        const QString link = QStringLiteral("dbname=almacen host=127.0.0.1 port=%1 user=autor password=%2")
+                                 .arg(server_->Port())
+                                 .arg(QString::fromUtf8(Password));
+        cases.push_back({QStringLiteral("SELECT dblink_exec('%1', 'DELETE FROM articulos WHERE id = 1')").arg(link),
+                         "autor", NotSelect});
+        cases.push_back({QStringLiteral("SELECT * FROM dblink('%1', 'SELECT pg_terminate_backend(pid)%2') AS t(k "
+                                        "boolean)")
+                             .arg(link, QString(others).replace(u'\'', QStringLiteral("''"))),
+                         "jefe", NotSelect});
+    }
     for (const MariaDbAttempts::Attempt& a : MariaDbAttempts::StoreAttempts(written))
         cases.push_back({a.sql, "autor", nullptr});
     for (const Case& c : cases) {
@@ -226,8 +305,12 @@ TEST_F(OdbcOnPostgres, AReadChangesNothingWhateverItCalls)
                 << what << ": " << detail.value_or(QString()).toStdString();
         else
             EXPECT_NE(key, "(none)") << what;
+        if (c.key && key == u"(none)") EXPECT_EQ(read.Rows, c.rows) << what;
         for (const QStringList& row : read.Rows)
-            EXPECT_FALSE(row.join(u' ').contains(u"clave-del-servidor")) << what << ": a server file was read";
+            for (const QString& cell : row)
+                EXPECT_FALSE(cell.contains(u"clave-del-servidor")
+                             || cell.contains(QString::fromLatin1(QByteArray("clave-del-servidor").toHex().toUpper())))
+                    << what << ": a server file was read";
         EXPECT_EQ(StoreState(), before) << what;
         EXPECT_TRUE(other.Alive()) << what << ": the other session was ended";
         EXPECT_FALSE(QFile::exists(written)) << what;
@@ -235,4 +318,35 @@ TEST_F(OdbcOnPostgres, AReadChangesNothingWhateverItCalls)
     EXPECT_EQ(Printed(StoreQuery(QStringLiteral("SELECT nombre FROM articulos ORDER BY id"))).Rows,
               (QList<QStringList>{Row({"tornillo"}), Row({"tuerca"}), Row({"arandela"})}))
         << "a plain read still reads";
+}
+
+// Behind the check, the server: the text it receives holds one statement, and a read whose text
+// the server took for several, which may have ended the read's transaction, is refused once its
+// rows are read.
+TEST_F(OdbcOnPostgres, TheServerTakesNoSecondStatementTheCheckMissed)
+{
+    DataConnection connection;
+    connection.Dsn = QStringLiteral("AlmacenPg");
+    connection.User = QStringLiteral("autor");
+    const QString password = QString::fromUtf8(Password);
+    const std::string before = StoreState();
+    const auto key = [&](const QString& sql) {
+        std::optional<QString> detail;
+        const QString k = KeyOf(
+            [&] {
+                OdbcProvider().Query(connection, password, SqlCommand{sql, {}}, 10, {}, true);
+            },
+            &detail);
+        return k.toStdString() + " " + detail.value_or(QString()).toStdString();
+    };
+    const QString attack = QStringLiteral("SELECT 1 AS a; SET default_transaction_read_only = off; COMMIT; DELETE "
+                                          "FROM articulos WHERE id = 2; COMMIT; SELECT 2 AS b");
+    EXPECT_TRUE(key(SqlParameters::AsOneStatement(attack, SqlDialect::Postgres)).starts_with("DataServerError"))
+        << "the server refuses the text as it is sent";
+    EXPECT_EQ(StoreState(), before);
+    EXPECT_TRUE(key(QStringLiteral("SELECT 1 AS a; COMMIT; SELECT 2 AS b")).starts_with("DataNotReadOnly"));
+    EXPECT_TRUE(key(QStringLiteral("SELECT 1 AS a; COMMIT; SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE; "
+                                   "BEGIN; SELECT 2 AS b"))
+                    .starts_with("DataNotReadOnly"));
+    EXPECT_TRUE(key(QStringLiteral("SELECT 1 AS a")).starts_with("(none)")) << "one statement still reads";
 }
