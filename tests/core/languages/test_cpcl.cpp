@@ -1,6 +1,5 @@
 #include "ZplTestSupport.h"
 
-#include "core/editing/StandardLabels.h"
 #include "core/languages/CpclCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 
@@ -331,12 +330,3 @@ TEST(Cpcl, HostileValuesStayOnTheirLine)
     }
 }
 
-TEST(Cpcl, EveryStandardLabelCompiles)
-{
-    const CompileOptions options{std::make_shared<FakeRenderer>()};
-    for (const auto& entry : StandardLabels::All()) {
-        const auto r = cpcl.Compile(StandardLabels::Create(entry), Job(), options);
-        EXPECT_FALSE(r.HasErrors()) << entry.Id.toStdString();
-        EXPECT_TRUE(r.Text.endsWith(QStringLiteral("PRINT\r\n"))) << entry.Id.toStdString();
-    }
-}

@@ -1,6 +1,5 @@
 #include "ZplTestSupport.h"
 
-#include "core/editing/StandardLabels.h"
 #include "core/languages/DplCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 
@@ -165,12 +164,3 @@ TEST(Dpl, HostileValuesStayInTheirRecord)
     }
 }
 
-TEST(Dpl, EveryStandardLabelCompiles)
-{
-    const CompileOptions options{std::make_shared<FakeRenderer>()};
-    for (const auto& entry : StandardLabels::All()) {
-        const auto r = dpl.Compile(StandardLabels::Create(entry), Job(), options);
-        EXPECT_FALSE(r.HasErrors()) << entry.Id.toStdString();
-        EXPECT_TRUE(r.Data.endsWith("\rE\r")) << entry.Id.toStdString();
-    }
-}

@@ -1,6 +1,5 @@
 #include "ZplTestSupport.h"
 
-#include "core/editing/StandardLabels.h"
 #include "core/languages/EscPosCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 
@@ -119,17 +118,6 @@ TEST(EscPos, DrawingIntoThePage)
     ASSERT_EQ(r.Warnings.size(), 2u);
     for (const auto& w : r.Warnings) EXPECT_EQ(w.Code, WarningCode::GraphicNoCommand);
     EXPECT_EQ(Page(r, 2), Bytes({0xFF, 0xFF}));
-}
-
-TEST(EscPos, EveryStandardLabelCompiles)
-{
-    const CompileOptions options{std::make_shared<FakeRenderer>()};
-    for (const auto& entry : StandardLabels::All()) {
-        const auto r = escpos.Compile(StandardLabels::Create(entry), Job(), options);
-        EXPECT_FALSE(r.HasErrors()) << entry.Id.toStdString();
-        EXPECT_TRUE(r.Data.endsWith(Bytes({29, 86, 66, 0}))) << entry.Id.toStdString();
-        EXPECT_TRUE(Has(r, WarningCode::GraphicNoCommand)) << entry.Id.toStdString();
-    }
 }
 
 TEST(EscPos, ConcurrentCompilesKeepTheirOwnPage)

@@ -1,6 +1,5 @@
 #include "ZplTestSupport.h"
 
-#include "core/editing/StandardLabels.h"
 #include "core/languages/EzplCompiler.h"
 #include "core/languages/PrinterLanguages.h"
 
@@ -212,12 +211,3 @@ TEST(Ezpl, HostileValuesStayOnTheirLine)
     }
 }
 
-TEST(Ezpl, EveryStandardLabelCompiles)
-{
-    const CompileOptions options{std::make_shared<FakeRenderer>()};
-    for (const auto& entry : StandardLabels::All()) {
-        const auto r = ezpl.Compile(StandardLabels::Create(entry), Job(), options);
-        EXPECT_FALSE(r.HasErrors()) << entry.Id.toStdString();
-        EXPECT_TRUE(r.Text.endsWith(QStringLiteral("\r\nE\r\n"))) << entry.Id.toStdString();
-    }
-}

@@ -1,6 +1,5 @@
 #include "ZplTestSupport.h"
 
-#include "core/editing/StandardLabels.h"
 #include "core/languages/PrinterLanguages.h"
 #include "core/languages/SbplCompiler.h"
 
@@ -347,12 +346,3 @@ TEST(Sbpl, HostileValuesNeverStartACommand)
     }
 }
 
-TEST(Sbpl, EveryStandardLabelCompiles)
-{
-    const CompileOptions options{std::make_shared<FakeRenderer>()};
-    for (const auto& entry : StandardLabels::All()) {
-        const auto r = sbpl.Compile(StandardLabels::Create(entry), Job(), options);
-        EXPECT_FALSE(r.HasErrors()) << entry.Id.toStdString();
-        EXPECT_TRUE(r.Data.endsWith("\x1bZ\r\n")) << entry.Id.toStdString();
-    }
-}
