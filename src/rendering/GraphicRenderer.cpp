@@ -243,6 +243,23 @@ std::optional<RenderedGraphic> PlaceShape(const LabelObject& item, MonoBitmap ba
     return graphic;
 }
 
+// A slanting line, drawn as the printers draw a diagonal.
+std::optional<RenderedGraphic> PlaceDiagonal(const DiagonalDots& diagonal, const LabelObject& item, int32_t dpi,
+                                             GraphicProblem& problem)
+{
+    auto band = Steps::DiagonalBand(diagonal);
+    if (!band) {
+        problem = GraphicProblem::Empty;
+        return std::nullopt;
+    }
+    const int32_t x = Steps::Dots(item.X, dpi), y = Steps::Dots(item.Y, dpi);
+    auto graphic =
+        CutAtLabelEdge(std::make_shared<const MonoBitmap>(std::move(*band)), SaturateToInt32(double(diagonal.Left) - x),
+                       SaturateToInt32(double(diagonal.Top) - y), x, y);
+    if (!graphic) problem = GraphicProblem::Empty;
+    return graphic;
+}
+
 }  // namespace
 
 // Text graphics before the cut at the label's edge, by everything that makes one: an unchanged
@@ -342,6 +359,9 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
         case ObjectKind::Rectangle:
         case ObjectKind::Ellipse:
         case ObjectKind::Line:
+            if (const auto* line = ObjectAs<LineObject>(&item))
+                if (const auto diagonal = LabelLayout::Diagonal(*line, dpi))
+                    return PlaceDiagonal(*diagonal, item, dpi, problem);
             if (auto bars = Steps::ShapeBars(item, dpi)) return PlaceShape(item, std::move(*bars), dpi, problem);
             drawing = Steps::DrawShape(item, dpi);
             break;

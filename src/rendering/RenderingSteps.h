@@ -5,6 +5,7 @@
 #include "core/barcodes/MonoBitmap.h"
 #include "core/languages/GraphicRenderer.h"
 #include "core/model/LabelDocument.h"
+#include "core/model/LabelLayout.h"
 #include "core/model/LabelObjects.h"
 #include "rendering/ImageCache.h"
 #include "rendering/TextMeasure.h"
@@ -102,6 +103,9 @@ QImage DrawShape(const Core::LabelObject& shape, int32_t dpi);
 // right angle if at all, set as the bars they are: the dots DrawShape's drawing holds, turned as
 // the shape is. None for every other shape, which is drawn.
 std::optional<Core::MonoBitmap> ShapeBars(const Core::LabelObject& shape, int32_t dpi);
+// The dots of a slanting line as the printers draw a diagonal (LabelLayout::Diagonal); none
+// for a level or upright one or one too large.
+std::optional<Core::MonoBitmap> DiagonalBand(const Core::DiagonalDots& diagonal);
 
 // Where an image's bytes come from: its resource's bytes when they are not empty, else the file
 // its variable's value or its fixed path names (none when blank).
