@@ -129,6 +129,24 @@ TEST(PrinterRules, PrinterFontCapitalsStandWhereThePrinterPutsThem)
         }
 }
 
+// A bitmap font's capitals start at the top of its cell, magnified by whole multiples, too.
+TEST(PrinterRules, BitmapFontCapitalsStandAtTheTopOfTheirCell)
+{
+    for (const int32_t dpi : Resolutions)
+        for (const char* font : {"^AAN,27,15", "^ADN,36,20", "^AEN,28,15"}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, " << font);
+            const LabelDocument document =
+                Imported(QStringLiteral("^XA^PW800^LL260^FO20,20%1^FDHEH^FS^XZ").arg(QLatin1String(font)), dpi);
+            for (const auto& [drawn, dots] : {std::pair{"surface", Surface(document, dpi, 800, 260)},
+                                              std::pair{"renderer", Rendered(document, dpi, 800, 260)}}) {
+                SCOPED_TRACE(drawn);
+                const auto top = dots.TopRow();
+                ASSERT_TRUE(top);
+                EXPECT_NEAR(*top, 20, 1);
+            }
+        }
+}
+
 // A justified block spreads every line but the last over its width; the last stays left.
 TEST(PrinterRules, AJustifiedBlockSpreadsAllButItsLastLine)
 {
