@@ -402,12 +402,23 @@ std::optional<RenderedGraphic> GraphicRenderer::RenderText(const TextObject& tex
     const QString key = TextGraphics::Key(text, value, dpi);
     auto graphic = texts_->Find(key);
     if (!graphic) {
-        QImage drawing = Steps::DrawText(text, value, dpi, runs_.get());
+        int32_t headroom = 0;
+        QImage drawing = Steps::DrawText(text, value, dpi, runs_.get(), &headroom);
         if (drawing.isNull()) {
             problem = GraphicProblem::Empty;
             return std::nullopt;
         }
+        const int32_t boxWidth = drawing.width(), boxHeight = drawing.height() - headroom;
         Steps::TurnedDrawing turned = Steps::Rotate(drawing, text);
+        if (headroom > 0) {
+            // The box stands where it would without the rows above it, which go on its top turned.
+            auto [x, y] = Steps::TurnedOffsets(boxWidth, boxHeight, text);
+            const int32_t angle = ((text.Rotation % 360) + 360) % 360;
+            if (angle == 0) y -= headroom;
+            if (angle == 270) x -= headroom;
+            turned.OffsetX = x;
+            turned.OffsetY = y;
+        }
         drawing = QImage();
         // Text is black on white or white on black.
         auto mono = InkToMono(turned.Drawing, true, text.Rotation);

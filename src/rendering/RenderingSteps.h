@@ -81,7 +81,10 @@ QPainterPath TextOutline(const QFont& font, const QString& text);
 // Sets the font's size in dots of a working drawing.
 void SetSizeInDots(QFont& font, double dots);
 
-QImage DrawText(const Core::TextObject& text, const QString& value, int32_t dpi, KeptRuns* kept = nullptr);
+// The text's drawing, its box at the bottom: above it, rows of the given headroom for what rises
+// above a printer font's cell (accents over its capitals), in a text turned by right angles if at all.
+QImage DrawText(const Core::TextObject& text, const QString& value, int32_t dpi, KeptRuns* kept = nullptr,
+                int32_t* headroom = nullptr);
 QImage DrawBarcode(const Core::BarcodeObject& barcode, const QString& value, int32_t dpi, Core::GraphicProblem& problem,
                    KeptRuns* kept = nullptr);
 QImage DrawImage(const Core::ImageObject& image, const Core::LabelDocument& document,

@@ -370,8 +370,9 @@ QFont BarcodeTextFont()
     return font;
 }
 
-QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptRuns* kept)
+QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptRuns* kept, int32_t* headroom)
 {
+    if (headroom) *headroom = 0;
     if (!FontsAvailable()) return {};
     const int32_t d = std::max(Dots(RoundEven(text.Font.SizePoints * 25400.0 / 72.0), dpi), 1);
     // Glyphs taller than a bitmap may be are never drawn; don't even build the font.
@@ -396,8 +397,18 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptR
 
     const int32_t spacing = Dots(text.LineSpacing, dpi);
     const auto n = static_cast<double>(TextWrap::Rows(lines.size(), wrapLines));
+    // A printer font's capitals fill its cell from the top; accents on them, and ascenders taller
+    // than they are, rise above the first line's top.
+    const std::optional<CellPlace> cell = measure.Cell();
+    int32_t above = 0;
+    if (cell && headroom && !text.Inverse && text.Rotation % 90 == 0) {
+        double rise = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (TextWrap::Row(i, wrapLines) == 0) rise = std::max(rise, -metrics.tightBoundingRect(lines[i]).top());
+        above = static_cast<int32_t>(std::ceil(std::max(0.0, rise * cell->Rise - cell->Baseline)));
+    }
     QImage drawing = NewBitmap(static_cast<int64_t>(std::ceil(boxWidth)) + 1,
-                               static_cast<int64_t>(std::ceil(n * d + (n - 1) * spacing)) + 1);
+                               static_cast<int64_t>(std::ceil(n * d + (n - 1) * spacing)) + 1 + above);
     if (drawing.isNull()) return {};
 
     const QColor ink = text.Inverse ? Qt::white : Qt::black;
@@ -411,8 +422,7 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptR
     const double ascent = metrics.ascent();
     const double descent = metrics.descent();
     // A printer font stands in the printer's cell, a desktop font by its face.
-    const std::optional<CellPlace> cell = measure.Cell();
-    const double firstBaseline = cell ? cell->Baseline : d * ascent / std::max(1.0, ascent + descent);
+    const double firstBaseline = above + (cell ? cell->Baseline : d * ascent / std::max(1.0, ascent + descent));
     const double barThickness = std::max(1.0, 0.06 * d);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const double baseline = firstBaseline + static_cast<double>(TextWrap::Row(i, wrapLines)) * (d + spacing);
@@ -476,6 +486,7 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptR
         if (text.Strikeout) painter.fillRect(QRectF(x, baseline - 0.28 * d, drawn, barThickness), ink);
     }
     painter.end();
+    if (headroom) *headroom = above;
     return drawing;
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -126,6 +127,36 @@ TEST(PrinterRules, PrinterFontCapitalsStandWhereThePrinterPutsThem)
                     EXPECT_NEAR(*top, field.turned ? 20 + h - 1 : 20, 1);
                 }
             }
+        }
+}
+
+// Accents rise above the capitals, so above the field's origin: the renderer draws them there as
+// the surface does, turned or not, instead of cutting them at the top of the text's box.
+TEST(PrinterRules, AccentsOverCapitalsRiseAboveTheOrigin)
+{
+    for (const int32_t dpi : Resolutions)
+        for (const QChar turn : {u'N', u'R', u'I', u'B'}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, " << turn.toLatin1());
+            const LabelDocument document = Imported(
+                QStringLiteral("^XA^PW800^LL400^CI28^FO100,100^A0%1,60,60^FH^FD_C3_89_C3_91E^FS^XZ").arg(turn), dpi);
+            ASSERT_EQ(document.Objects.size(), 1u);
+            EXPECT_EQ(document.Objects.front()->Kind(), ObjectKind::Text);
+            EXPECT_EQ(ObjectAs<TextObject>(document.Objects.front().get())->Source.FixedValue,
+                      QStringLiteral("\u00c9\u00d1E"));
+            const Dots surface = Surface(document, dpi, 800, 400), rendered = Rendered(document, dpi, 800, 400);
+            // The ink's extent on each side: the renderer's and the surface's alike.
+            const auto extent = [](const Dots& dots) {
+                int32_t l = dots.Width, t = dots.Height, r = -1, b = -1;
+                for (int32_t y = 0; y < dots.Height; ++y)
+                    for (int32_t x = 0; x < dots.Width; ++x)
+                        if (dots.Black(x, y)) {
+                            l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+                        }
+                return std::array<int32_t, 4>{l, t, r, b};
+            };
+            const auto s = extent(surface), r = extent(rendered);
+            for (size_t side = 0; side < 4; ++side) EXPECT_NEAR(r[side], s[side], 1) << side;
+            if (turn == u'N') EXPECT_LT(s[1], 100 - 5) << "the accent stands above the origin";
         }
 }
 
