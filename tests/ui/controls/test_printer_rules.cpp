@@ -109,10 +109,12 @@ TEST(PrinterRules, PrinterFontCapitalsStandWhereThePrinterPutsThem)
                 const char* name;
                 QString field;
                 bool turned;
+                int32_t top;  // where the capitals' tops stand
             } fields[] = {
-                {"^FO", QStringLiteral("^FO20,20^A0N,") + size, false},
-                {"^FT", QStringLiteral("^FT20,%1^A0N,").arg(20 + (3 * h + 2) / 4) + size, false},
-                {"^FO turned", QStringLiteral("^FO20,20^A0R,") + size, true},
+                {"^FO", QStringLiteral("^FO20,20^A0N,") + size, false, 20},
+                // The baseline on the origin, the capitals three quarters of the height above it.
+                {"^FT", QStringLiteral("^FT20,%1^A0N,").arg(20 + h) + size, false, 20 + h - (3 * h + 2) / 4},
+                {"^FO turned", QStringLiteral("^FO20,20^A0R,") + size, true, 20 + h - 1},
             };
             for (const auto& field : fields) {
                 SCOPED_TRACE(testing::Message() << dpi << " dpi, h " << h << ", " << field.name);
@@ -121,10 +123,10 @@ TEST(PrinterRules, PrinterFontCapitalsStandWhereThePrinterPutsThem)
                 for (const auto& [drawn, dots] : {std::pair{"surface", Surface(document, dpi, 800, 260)},
                                                   std::pair{"renderer", Rendered(document, dpi, 800, 260)}}) {
                     SCOPED_TRACE(drawn);
-                    // A turned text's capitals point right: their tops end the cell, h dots from the origin.
+                    // A turned text's capitals point right: their tops end the cell.
                     const auto top = field.turned ? dots.RightColumn() : dots.TopRow();
                     ASSERT_TRUE(top);
-                    EXPECT_NEAR(*top, field.turned ? 20 + h - 1 : 20, 1);
+                    EXPECT_NEAR(*top, field.top, 1);
                 }
             }
         }
