@@ -643,7 +643,7 @@ bool LineLanguageFrame::HolesMadeUnder(Context& c, const LineObject& white, cons
         const Box b = LabelLayout::Bounds(*o);
         if (crosses(DotBox{c.Dots(b.X), c.Dots(b.Y), c.Dots(b.Width) + 1, c.Dots(b.Height) + 1})) return false;
     }
-    return true;
+    return false;  // a line the page doesn't hold: nothing was cut for it
 }
 
 void LineLanguageFrame::WriteRectangle(Context& c, const RectangleObject& r, const DotBox& b) const
