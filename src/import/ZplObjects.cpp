@@ -56,6 +56,51 @@ bool Crosses(const Area& a, const Area& b)
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
+// What the object prints white, as areas; none for a white object of another shape.
+std::optional<std::vector<Area>> WhiteAreas(const LabelObject& o)
+{
+    if (const auto* l = ObjectAs<LineObject>(&o); l && l->Style == StrokeStyle::Clear) {
+        LineObject black = *l;
+        black.Style = StrokeStyle::Solid;
+        if (const auto bar = BarOf(black)) return std::vector<Area>{*bar};
+        return std::nullopt;
+    }
+    const auto* r = ObjectAs<RectangleObject>(&o);
+    if (r && r->Fill == FillStyle::Clear) return std::vector<Area>{AreaOf(*r)};
+    if (r && r->Fill == FillStyle::None && r->OutlineStyle == StrokeStyle::Clear) {
+        const Area a = AreaOf(*r);
+        const int64_t t = r->OutlineThickness;
+        return std::vector<Area>{{a.Left, a.Top, a.Right, a.Top + t},
+                                 {a.Left, a.Bottom - t, a.Right, a.Bottom},
+                                 {a.Left, a.Top + t, a.Left + t, a.Bottom - t},
+                                 {a.Right - t, a.Top + t, a.Right, a.Bottom - t}};
+    }
+    const ShapeObject* shape = AsShape(&o);
+    const auto* line = ObjectAs<LineObject>(&o);
+    if ((shape && (shape->Fill == FillStyle::Clear || shape->OutlineStyle == StrokeStyle::Clear))
+        || (line && line->Style == StrokeStyle::Clear))
+        return std::nullopt;
+    return std::vector<Area>{};
+}
+
+// The parts of the areas that the hole leaves.
+std::vector<Area> Without(const std::vector<Area>& areas, const Area& hole)
+{
+    std::vector<Area> left;
+    for (const Area& a : areas) {
+        if (!Crosses(a, hole)) {
+            left.push_back(a);
+            continue;
+        }
+        const int64_t top = std::max(a.Top, hole.Top), bottom = std::min(a.Bottom, hole.Bottom);
+        if (a.Top < top) left.push_back({a.Left, a.Top, a.Right, top});
+        if (bottom < a.Bottom) left.push_back({a.Left, bottom, a.Right, a.Bottom});
+        if (a.Left < hole.Left) left.push_back({a.Left, top, hole.Left, bottom});
+        if (hole.Right < a.Right) left.push_back({hole.Right, top, a.Right, bottom});
+    }
+    return left;
+}
+
 }  // namespace
 
 void ZplImporter::Builder::AddText(const Field& field)
@@ -170,7 +215,8 @@ bool ZplImporter::Builder::ReverseOver(const LabelObject& field)
     std::optional<size_t> under;
     for (size_t i = 0; i < last && !under; ++i)
         if (objects[i]->Kind() == ObjectKind::Inverse && Crosses(AreaOf(*objects[i]), area)) under = i;
-    // Every black box and bar it crosses becomes an inverse area drawn after it.
+    // Every black box and bar it crosses becomes inverse areas drawn after it, leaving out what
+    // was drawn white on it since: that stays white, as the printer keeps it.
     std::vector<std::unique_ptr<InverseObject>> areas;
     bool lost = false;
     for (size_t i = last; i-- > 0;) {
@@ -183,14 +229,22 @@ bool ZplImporter::Builder::ReverseOver(const LabelObject& field)
             lost = lost || (e && e->Fill == FillStyle::Solid && Crosses(AreaOf(*e), area));
             continue;
         }
-        auto inverse = std::make_unique<InverseObject>();
-        inverse->X = ImportNumbers::Checked32(black->Left);
-        inverse->Y = ImportNumbers::Checked32(black->Top);
-        inverse->Width = ImportNumbers::Checked32(black->Right - black->Left);
-        inverse->Height = ImportNumbers::Checked32(black->Bottom - black->Top);
+        std::vector<Area> pieces{*black};
+        for (size_t j = i + 1; j < last; ++j) {
+            const auto white = WhiteAreas(*objects[j]);
+            lost = lost || (!white && Crosses(AreaOf(*objects[j]), *black));
+            for (const Area& hole : white.value_or(std::vector<Area>{})) pieces = Without(pieces, hole);
+        }
         if (const auto* r = ObjectAs<RectangleObject>(&o); r && r->CornerRadius > 0)
             Note(ImportCode::ReverseCornersSquared, field.Name);
-        areas.insert(areas.begin(), std::move(inverse));
+        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+            auto inverse = std::make_unique<InverseObject>();
+            inverse->X = ImportNumbers::Checked32(piece->Left);
+            inverse->Y = ImportNumbers::Checked32(piece->Top);
+            inverse->Width = ImportNumbers::Checked32(piece->Right - piece->Left);
+            inverse->Height = ImportNumbers::Checked32(piece->Bottom - piece->Top);
+            areas.insert(areas.begin(), std::move(inverse));
+        }
         objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
         if (under && *under > i) --*under;
     }

@@ -243,6 +243,23 @@ std::optional<RenderedGraphic> PlaceShape(const LabelObject& item, MonoBitmap ba
     return graphic;
 }
 
+// A slanting line, drawn as the printers draw a diagonal.
+std::optional<RenderedGraphic> PlaceDiagonal(const DiagonalDots& diagonal, const LabelObject& item, int32_t dpi,
+                                             GraphicProblem& problem)
+{
+    auto band = Steps::DiagonalBand(diagonal);
+    if (!band) {
+        problem = GraphicProblem::Empty;
+        return std::nullopt;
+    }
+    const int32_t x = Steps::Dots(item.X, dpi), y = Steps::Dots(item.Y, dpi);
+    auto graphic =
+        CutAtLabelEdge(std::make_shared<const MonoBitmap>(std::move(*band)), SaturateToInt32(double(diagonal.Left) - x),
+                       SaturateToInt32(double(diagonal.Top) - y), x, y);
+    if (!graphic) problem = GraphicProblem::Empty;
+    return graphic;
+}
+
 }  // namespace
 
 // Text graphics before the cut at the label's edge, by everything that makes one: an unchanged
@@ -342,6 +359,9 @@ std::optional<RenderedGraphic> GraphicRenderer::Render(const LabelObject& item, 
         case ObjectKind::Rectangle:
         case ObjectKind::Ellipse:
         case ObjectKind::Line:
+            if (const auto* line = ObjectAs<LineObject>(&item))
+                if (const auto diagonal = LabelLayout::Diagonal(*line, dpi))
+                    return PlaceDiagonal(*diagonal, item, dpi, problem);
             if (auto bars = Steps::ShapeBars(item, dpi)) return PlaceShape(item, std::move(*bars), dpi, problem);
             drawing = Steps::DrawShape(item, dpi);
             break;
@@ -382,12 +402,23 @@ std::optional<RenderedGraphic> GraphicRenderer::RenderText(const TextObject& tex
     const QString key = TextGraphics::Key(text, value, dpi);
     auto graphic = texts_->Find(key);
     if (!graphic) {
-        QImage drawing = Steps::DrawText(text, value, dpi, runs_.get());
+        int32_t headroom = 0;
+        QImage drawing = Steps::DrawText(text, value, dpi, runs_.get(), &headroom);
         if (drawing.isNull()) {
             problem = GraphicProblem::Empty;
             return std::nullopt;
         }
+        const int32_t boxWidth = drawing.width(), boxHeight = drawing.height() - headroom;
         Steps::TurnedDrawing turned = Steps::Rotate(drawing, text);
+        if (headroom > 0) {
+            // The box stands where it would without the rows above it, which go on its top turned.
+            auto [x, y] = Steps::TurnedOffsets(boxWidth, boxHeight, text);
+            const int32_t angle = ((text.Rotation % 360) + 360) % 360;
+            if (angle == 0) y -= headroom;
+            if (angle == 270) x -= headroom;
+            turned.OffsetX = x;
+            turned.OffsetY = y;
+        }
         drawing = QImage();
         // Text is black on white or white on black.
         auto mono = InkToMono(turned.Drawing, true, text.Rotation);

@@ -5,6 +5,7 @@
 #include "core/barcodes/MonoBitmap.h"
 #include "core/languages/GraphicRenderer.h"
 #include "core/model/LabelDocument.h"
+#include "core/model/LabelLayout.h"
 #include "core/model/LabelObjects.h"
 #include "rendering/ImageCache.h"
 #include "rendering/TextMeasure.h"
@@ -80,7 +81,10 @@ QPainterPath TextOutline(const QFont& font, const QString& text);
 // Sets the font's size in dots of a working drawing.
 void SetSizeInDots(QFont& font, double dots);
 
-QImage DrawText(const Core::TextObject& text, const QString& value, int32_t dpi, KeptRuns* kept = nullptr);
+// The text's drawing, its box at the bottom: above it, rows of the given headroom for what rises
+// above a printer font's cell (accents over its capitals), in a text turned by right angles if at all.
+QImage DrawText(const Core::TextObject& text, const QString& value, int32_t dpi, KeptRuns* kept = nullptr,
+                int32_t* headroom = nullptr);
 QImage DrawBarcode(const Core::BarcodeObject& barcode, const QString& value, int32_t dpi, Core::GraphicProblem& problem,
                    KeptRuns* kept = nullptr);
 QImage DrawImage(const Core::ImageObject& image, const Core::LabelDocument& document,
@@ -102,6 +106,9 @@ QImage DrawShape(const Core::LabelObject& shape, int32_t dpi);
 // right angle if at all, set as the bars they are: the dots DrawShape's drawing holds, turned as
 // the shape is. None for every other shape, which is drawn.
 std::optional<Core::MonoBitmap> ShapeBars(const Core::LabelObject& shape, int32_t dpi);
+// The dots of a slanting line as the printers draw a diagonal (LabelLayout::Diagonal); none
+// for a level or upright one or one too large.
+std::optional<Core::MonoBitmap> DiagonalBand(const Core::DiagonalDots& diagonal);
 
 // Where an image's bytes come from: its resource's bytes when they are not empty, else the file
 // its variable's value or its fixed path names (none when blank).

@@ -109,4 +109,15 @@ std::optional<MonoBitmap> ShapeBars(const LabelObject& shape, int32_t dpi)
     return bars;
 }
 
+std::optional<MonoBitmap> DiagonalBand(const DiagonalDots& diagonal)
+{
+    if (!MonoBitmap::FitsLimits(diagonal.Width, diagonal.Height)) return std::nullopt;
+    MonoBitmap band(diagonal.Width, diagonal.Height);
+    for (int32_t row = 0; row < diagonal.Height; ++row) {
+        const int32_t left = diagonal.RunStart(row);
+        band.Fill(left, row, int64_t{left} + diagonal.Thickness, row + 1, true);
+    }
+    return band;
+}
+
 }  // namespace TarelBarcode::Rendering::Steps

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace TarelBarcode::Rendering::Steps {
@@ -369,8 +370,9 @@ QFont BarcodeTextFont()
     return font;
 }
 
-QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptRuns* kept)
+QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptRuns* kept, int32_t* headroom)
 {
+    if (headroom) *headroom = 0;
     if (!FontsAvailable()) return {};
     const int32_t d = std::max(Dots(RoundEven(text.Font.SizePoints * 25400.0 / 72.0), dpi), 1);
     // Glyphs taller than a bitmap may be are never drawn; don't even build the font.
@@ -395,8 +397,18 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptR
 
     const int32_t spacing = Dots(text.LineSpacing, dpi);
     const auto n = static_cast<double>(TextWrap::Rows(lines.size(), wrapLines));
+    // A printer font's capitals fill its cell from the top; accents on them, and ascenders taller
+    // than they are, rise above the first line's top.
+    const std::optional<CellPlace> cell = measure.Cell();
+    int32_t above = 0;
+    if (cell && headroom && !text.Inverse && text.Rotation % 90 == 0) {
+        double rise = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (TextWrap::Row(i, wrapLines) == 0) rise = std::max(rise, -metrics.tightBoundingRect(lines[i]).top());
+        above = static_cast<int32_t>(std::ceil(std::max(0.0, rise * cell->Rise - cell->Baseline)));
+    }
     QImage drawing = NewBitmap(static_cast<int64_t>(std::ceil(boxWidth)) + 1,
-                               static_cast<int64_t>(std::ceil(n * d + (n - 1) * spacing)) + 1);
+                               static_cast<int64_t>(std::ceil(n * d + (n - 1) * spacing)) + 1 + above);
     if (drawing.isNull()) return {};
 
     const QColor ink = text.Inverse ? Qt::white : Qt::black;
@@ -409,7 +421,8 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptR
 
     const double ascent = metrics.ascent();
     const double descent = metrics.descent();
-    const double firstBaseline = d * ascent / std::max(1.0, ascent + descent);
+    // A printer font stands in the printer's cell, a desktop font by its face.
+    const double firstBaseline = above + (cell ? cell->Baseline : d * ascent / std::max(1.0, ascent + descent));
     const double barThickness = std::max(1.0, 0.06 * d);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const double baseline = firstBaseline + static_cast<double>(TextWrap::Row(i, wrapLines)) * (d + spacing);
@@ -427,19 +440,53 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptR
             x = boxWidth - width;
             break;
         }
+        const QString& line = lines[i];
+        // A block's justified lines spread over its width by their spaces, all but the last.
+        const double space = text.Alignment == TextAlignment::Justify && text.Width > 0
+            ? TextWrap::JustifiedSpace(line, measure.LineLength(line) / measure.MicrometresPerDot(), boxWidth,
+                                       i + 1 == lines.size())
+            : 0;
+        const double drawn = space > 0 ? boxWidth : width;
         painter.save();
         painter.translate(x, baseline);
         if (printerFont) {
-            DrawPieces(painter, font, measure.Pieces(lines[i]), ink, kept);
+            if (cell) painter.scale(1.0, cell->Rise);
+            std::vector<TextPiece> pieces = measure.Pieces(line);
+            qsizetype at = 0;
+            for (TextPiece& piece : pieces) {
+                const double shift = space * static_cast<double>(TextWrap::WordSpacesBefore(line, at));
+                piece.Left += shift;
+                piece.At += shift;
+                at += piece.Text.size();
+            }
+            DrawPieces(painter, font, pieces, ink, kept);
+        } else if (space > 0) {
+            for (qsizetype start = 0; start < line.size();) {
+                if (line.at(start).isSpace()) {
+                    ++start;
+                    continue;
+                }
+                qsizetype end = start;
+                while (end < line.size() && !line.at(end).isSpace()) ++end;
+                painter.save();
+                painter.translate(measure.LineWidth(line.left(start))
+                                      + space * static_cast<double>(TextWrap::WordSpacesBefore(line, start)),
+                                  0);
+                painter.scale(scaleX, 1.0);
+                DrawGlyphs(painter, QPointF(0, 0), font, line.sliced(start, end - start), ink, kept);
+                painter.restore();
+                start = end;
+            }
         } else {
             painter.scale(scaleX, 1.0);
-            DrawGlyphs(painter, QPointF(0, 0), font, lines[i], ink, kept);
+            DrawGlyphs(painter, QPointF(0, 0), font, line, ink, kept);
         }
         painter.restore();
-        if (text.Underline) painter.fillRect(QRectF(x, baseline + 0.08 * d, width, barThickness), ink);
-        if (text.Strikeout) painter.fillRect(QRectF(x, baseline - 0.28 * d, width, barThickness), ink);
+        if (text.Underline) painter.fillRect(QRectF(x, baseline + 0.08 * d, drawn, barThickness), ink);
+        if (text.Strikeout) painter.fillRect(QRectF(x, baseline - 0.28 * d, drawn, barThickness), ink);
     }
     painter.end();
+    if (headroom) *headroom = above;
     return drawing;
 }
 

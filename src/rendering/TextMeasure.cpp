@@ -93,8 +93,13 @@ TextMeasure::TextMeasure(const TextObject& text, int32_t dpi)
     if (!text.Font.IsPrinterFont) return;
     const int32_t width = PrintedWidth(emDots_, text.WidthScale);
     const double dot = fontDots_ / emDots_;  // a printed dot in dots of the font, below 1 past MaxFontDots
+    const QString fontId = text.Font.PrinterFontId.value_or(QString());
+    const double capitals = PrinterFonts::CellHeight(fontId, emDots_) * PrinterFonts::BaselineShare * dot;
+    double faceCapitals = metrics_.capHeight();
+    if (!(faceCapitals > 0)) faceCapitals = -metrics_.tightBoundingRect(QStringLiteral("H")).top();
+    cellPlace_ = CellPlace{capitals, faceCapitals > 0 ? capitals / faceCapitals : 1.0};
     printedScale_ = static_cast<double>(width) / emDots_;
-    if (const auto cell = PrinterFonts::Bitmap(text.Font.PrinterFontId.value_or(QString()))) {
+    if (const auto cell = PrinterFonts::Bitmap(fontId)) {
         const int32_t times = PrinterFonts::Magnification(width, cell->Width);
         laying_ = Laying::Cells;
         pitch_ = (cell->Width + cell->Gap) * times * dot;

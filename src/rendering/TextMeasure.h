@@ -31,6 +31,12 @@ struct TextPiece {
     double Stretch = 1;  // how much wider than the face at its em size the glyphs are drawn
 };
 
+// Where a printer font's line stands in the printer's cell, in dots of the measure's font.
+struct CellPlace {
+    double Baseline = 0;  // below the line's top
+    double Rise = 1;  // how much taller than the face the glyphs are drawn, the capitals as tall as the printer's
+};
+
 // The one measure of a text: the design surface stores it, the importers place by it and the
 // graphic renderer draws by it. Fonts are laid out on a fixed 72-dpi image with hinting off, so a
 // size depends neither on the screen, nor on the platform plugin, nor on the machine's font settings.
@@ -71,6 +77,8 @@ public:
     double LineLength(const QString& line) const;
     // Where the line's glyphs stand: for a printer font its pieces, else the whole line as one.
     std::vector<TextPiece> Pieces(const QString& line) const;
+    // A printer font's place in its cell; none for a desktop font, which stands by its face's ascent.
+    std::optional<CellPlace> Cell() const { return cellPlace_; }
     // Micrometres of the text's em size per dot of the measure's font.
     double MicrometresPerDot() const { return emLength_ / fontDots_; }
     // The lines the text's value is drawn in at the resolution, before a block's limit: its own
@@ -94,6 +102,7 @@ private:
     double thousandth_ = 0;  // font 0: dots of a thousandth of the font's width
     double pitch_ = 0;  // bitmap fonts: from one character to the next
     double cell_ = 0;  // and the width a character's glyph takes of it
+    std::optional<CellPlace> cellPlace_;
 };
 
 }  // namespace TarelBarcode::Rendering

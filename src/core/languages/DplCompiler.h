@@ -30,6 +30,7 @@ protected:
     void EndLabel(Context& context, int32_t count) const override;
     bool WriteText(Context& context, const TextField& field) const override;
     bool WriteBarcode(Context& context, const BarcodeField& field) const override;
+    bool DrawsWhiteBars() const override { return false; }
     bool WriteBox(Context& context, int32_t x, int32_t y, int32_t width, int32_t height, int32_t thickness, bool white,
                   int32_t radius) const override;
     bool WriteInverse(Context& context, int32_t x, int32_t y, int32_t width, int32_t height) const override;

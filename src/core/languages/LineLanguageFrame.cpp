@@ -518,11 +518,144 @@ int32_t LineLanguageFrame::Adjusted(Context& c, const BarcodeField& field, int32
     return adjusted;
 }
 
+namespace {
+
+// The bar a level or upright line prints as, in dots; none for a slanting line.
+std::optional<DotBox> LevelBar(const CompileContext& c, const LineObject& l)
+{
+    const int32_t t = std::max(c.Dots(l.Thickness), 1);
+    const double a = l.Rotation * std::numbers::pi / 180.0;
+    const int32_t x1 = c.Dots(l.X);
+    const int32_t y1 = c.Dots(l.Y);
+    const int32_t x2 = c.Dots(SaturateToInt32(l.X + std::cos(a) * l.Width));
+    const int32_t y2 = c.Dots(SaturateToInt32(l.Y + std::sin(a) * l.Width));
+    if (x1 != x2 && y1 != y2) return std::nullopt;
+    const int32_t w = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{x2} - x1), t)));
+    const int32_t h = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{y2} - y1), t)));
+    return CompileTools::LineBar(c, l, w, h, y1 == y2, x1 == x2);
+}
+
+// The dots a white line clears, as bars: one for a level or upright line, rows for a diagonal.
+std::vector<DotBox> WhiteBars(const CompileContext& c, const LabelObject& o)
+{
+    const auto* l = ObjectAs<LineObject>(&o);
+    if (!l || l->Style != StrokeStyle::Clear || CompileTools::OptimizationOf(o) == PrintOptimization::AlwaysGraphic)
+        return {};
+    if (const auto bar = LevelBar(c, *l)) return {*bar};
+    std::vector<DotBox> rows;
+    if (const auto d = LabelLayout::Diagonal(*l, c.Dpi))
+        for (int32_t row = 0; row < d->Height;) {
+            const int32_t start = d->RunStart(row);
+            int32_t n = 1;
+            while (row + n < d->Height && d->RunStart(row + n) == start) ++n;
+            rows.push_back(
+                {SaturateToInt32(double(d->Left) + start), SaturateToInt32(double(d->Top) + row), d->Thickness, n});
+            row += n;
+        }
+    return rows;
+}
+
+bool Crosses(const DotBox& a, const DotBox& b)
+{
+    return a.X < int64_t{b.X} + b.Width && b.X < int64_t{a.X} + a.Width && a.Y < int64_t{b.Y} + b.Height
+        && b.Y < int64_t{a.Y} + a.Height;
+}
+
+// The parts of the boxes the hole leaves.
+std::vector<DotBox> Without(const std::vector<DotBox>& boxes, const DotBox& hole)
+{
+    std::vector<DotBox> left;
+    for (const DotBox& b : boxes) {
+        if (!Crosses(b, hole)) {
+            left.push_back(b);
+            continue;
+        }
+        const int64_t right = int64_t{b.X} + b.Width, bottom = int64_t{b.Y} + b.Height;
+        const int64_t holeRight = int64_t{hole.X} + hole.Width, holeBottom = int64_t{hole.Y} + hole.Height;
+        const int64_t top = std::max(b.Y, hole.Y), low = std::min(bottom, holeBottom);
+        const auto box = [](int64_t x, int64_t y, int64_t r, int64_t d) {
+            return DotBox{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(r - x),
+                          static_cast<int32_t>(d - y)};
+        };
+        if (b.Y < top) left.push_back(box(b.X, b.Y, right, top));
+        if (low < bottom) left.push_back(box(b.X, low, right, bottom));
+        if (b.X < hole.X) left.push_back(box(b.X, top, hole.X, low));
+        if (holeRight < right) left.push_back(box(holeRight, top, right, low));
+    }
+    return left;
+}
+
+// A box filled black, its outline (inside it) black too or none.
+bool SolidBox(const LabelObject& o, const CompileContext& c)
+{
+    const auto* r = ObjectAs<RectangleObject>(&o);
+    return r && r->Fill == FillStyle::Solid && r->OutlineStyle != StrokeStyle::Clear && c.Dots(r->CornerRadius) == 0;
+}
+
+}  // namespace
+
+std::optional<std::vector<DotBox>> LineLanguageFrame::WithHoles(Context& c, const LabelObject& o,
+                                                                const DotBox& bar) const
+{
+    if (DrawsWhiteBars()) return std::nullopt;
+    std::vector<DotBox> pieces{bar};
+    bool holed = false;
+    const auto& objects = c.Page.Objects;
+    for (auto i = std::find(objects.begin(), objects.end(), &o); i != objects.end(); ++i)
+        for (const DotBox& hole : WhiteBars(c, **i))
+            if (std::any_of(pieces.begin(), pieces.end(), [&](const DotBox& p) { return Crosses(p, hole); })) {
+                pieces = Without(pieces, hole);
+                holed = true;
+            }
+    if (!holed) return std::nullopt;
+    return pieces;
+}
+
+bool LineLanguageFrame::WriteBars(Context& c, const std::vector<DotBox>& bars) const
+{
+    for (const DotBox& bar : bars)
+        if (!WriteBoxOnPage(c, bar, std::min(bar.Width, bar.Height), false, 0)) return false;
+    return true;
+}
+
+bool LineLanguageFrame::HolesMadeUnder(Context& c, const LineObject& white, const std::vector<DotBox>& covered) const
+{
+    if (DrawsWhiteBars() || covered.empty()) return false;
+    const auto crosses = [&](const DotBox& box) {
+        return std::any_of(covered.begin(), covered.end(), [&](const DotBox& b) { return Crosses(box, b); });
+    };
+    for (const LabelObject* o : c.Page.Objects) {
+        if (o == &white) return true;
+        if (CompileTools::OptimizationOf(*o) == PrintOptimization::AlwaysGraphic) {
+            const Box b = LabelLayout::Bounds(*o);
+            if (crosses(DotBox{c.Dots(b.X), c.Dots(b.Y), c.Dots(b.Width) + 1, c.Dots(b.Height) + 1})) return false;
+            continue;
+        }
+        if (const auto* l = ObjectAs<LineObject>(o)) {
+            if (l->Style == StrokeStyle::None || l->Style == StrokeStyle::Clear || LevelBar(c, *l)) continue;
+        } else if (SolidBox(*o, c) && LabelLayout::ToOrientation(o->Rotation)) {
+            continue;
+        } else if (const auto* r = ObjectAs<RectangleObject>(o); r && r->Fill != FillStyle::Solid
+                   && r->OutlineStyle != StrokeStyle::Solid && r->OutlineStyle != StrokeStyle::Dot
+                   && r->OutlineStyle != StrokeStyle::Dash) {
+            continue;
+        }
+        const Box b = LabelLayout::Bounds(*o);
+        if (crosses(DotBox{c.Dots(b.X), c.Dots(b.Y), c.Dots(b.Width) + 1, c.Dots(b.Height) + 1})) return false;
+    }
+    return false;  // a line the page doesn't hold: nothing was cut for it
+}
+
 void LineLanguageFrame::WriteRectangle(Context& c, const RectangleObject& r, const DotBox& b) const
 {
     const int32_t g = std::max(std::min(b.Width, b.Height), 1);
     const int32_t radius = std::clamp(c.Dots(r.CornerRadius), 0, g / 2);
     if (IsPatterned(r.Fill)) return WriteGraphic(c, r, WarningCode::GraphicNoCommand);
+    if (SolidBox(r, c))
+        if (const auto pieces = WithHoles(c, r, b)) {
+            if (!WriteBars(c, *pieces)) WriteGraphic(c, r, WarningCode::GraphicNoCommand);
+            return;
+        }
     bool written = true;
     if (r.Fill != FillStyle::None) written = WriteBoxOnPage(c, b, g, r.Fill == FillStyle::Clear, radius);
     if (written && r.OutlineStyle != StrokeStyle::None) {
@@ -558,16 +691,36 @@ void LineLanguageFrame::WriteLine(Context& c, const LineObject& l) const
     const int32_t y2 = c.Dots(SaturateToInt32(l.Y + std::sin(a) * l.Width));
     const bool white = l.Style == StrokeStyle::Clear;
     bool written = false;
-    if (x1 == x2 || y1 == y2) {
-        const int32_t w = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{x2} - x1), t)));
-        const int32_t h = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{y2} - y1), t)));
-        const DotBox bar = CompileTools::LineBar(c, l, w, h, y1 == y2, x1 == x2);
-        written = WriteBoxOnPage(c, bar, std::min(w, h), white, 0);
+    if (const auto bar = LevelBar(c, l)) {
+        const auto pieces = white ? std::nullopt : WithHoles(c, l, *bar);
+        written = pieces ? WriteBars(c, *pieces) : WriteBoxOnPage(c, *bar, std::min(bar->Width, bar->Height), white, 0);
     } else if (!white) {
         const auto cut = CompileTools::OnPage(c, CompileTools::Segment{x1, y1, x2, y2}, t);
         written = !cut || WriteDiagonal(c, cut->X1, cut->Y1, cut->X2, cut->Y2, t);
+    } else if (const auto diagonal = LabelLayout::Diagonal(l, c.Dpi)) {
+        written = WriteWhiteDiagonal(c, *diagonal);
     }
+    // The graphic would print black what the label shows white, and can't clear what lies under it.
+    if (!written && white && !HolesMadeUnder(c, l, WhiteBars(c, l)))
+        return c.Warn(WarningCode::WhiteLineNotPrinted, &l);
+    if (!written && white) return;
     if (!written) WriteGraphic(c, l, WarningCode::GraphicNoCommand);
+}
+
+bool LineLanguageFrame::WriteWhiteDiagonal(Context& c, const DiagonalDots& d) const
+{
+    // The printers' diagonal, a run per row, as white bars; rows whose runs start alike go as one.
+    for (int32_t row = 0; row < d.Height;) {
+        const int32_t start = d.RunStart(row);
+        int32_t rows = 1;
+        while (row + rows < d.Height && d.RunStart(row + rows) == start) ++rows;
+        const DotBox bar{SaturateToInt32(double(d.Left) + start), SaturateToInt32(double(d.Top) + row), d.Thickness,
+                         rows};
+        // A language refuses white bars wherever they stand, so nothing is written before a refusal.
+        if (!WriteBoxOnPage(c, bar, std::min(d.Thickness, rows), true, 0)) return false;
+        row += rows;
+    }
+    return true;
 }
 
 bool LineLanguageFrame::WriteBoxOnPage(Context& c, const DotBox& box, int32_t thickness, bool white,

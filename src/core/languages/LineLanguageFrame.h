@@ -222,6 +222,9 @@ protected:
     virtual void WriteBitmap(Context& context, int32_t x, int32_t y, const MonoBitmap& bitmap) const = 0;
     // False for a bitmap the language's graphic command can't carry; the frame reports it and writes nothing.
     virtual bool CanWriteBitmap(const MonoBitmap&) const { return true; }
+    // Whether WriteBox draws white bars over black. Where it can't, black bars are written with
+    // holes where white lines drawn later cross them.
+    virtual bool DrawsWhiteBars() const { return true; }
 
     // The corner where a field turned clockwise by the orientation starts.
     static DotPoint ClockwiseOrigin(const DotBox& box, FieldOrientation orientation);
@@ -269,6 +272,14 @@ private:
     void WriteLine(Context& context, const LineObject& line) const;
     // WriteBox of the part of the box on the page (CompileTools::OnPage); nothing when it is off the page.
     bool WriteBoxOnPage(Context& context, const DotBox& box, int32_t thickness, bool white, int32_t radius) const;
+    // A white slanting line as white bars; false, with nothing written, where the language has none.
+    bool WriteWhiteDiagonal(Context& context, const DiagonalDots& diagonal) const;
+    // A black bar as bars around the holes that white lines drawn after the object make in it, in
+    // a language without white bars; none where no white line crosses it.
+    std::optional<std::vector<DotBox>> WithHoles(Context& context, const LabelObject& object, const DotBox& bar) const;
+    bool WriteBars(Context& context, const std::vector<DotBox>& bars) const;
+    // Whether every object before the white line that it crosses was written with its hole.
+    bool HolesMadeUnder(Context& context, const LineObject& white, const std::vector<DotBox>& covered) const;
     void WriteGraphic(Context& context, const LabelObject& object, WarningCode code) const;
 };
 

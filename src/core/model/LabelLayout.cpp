@@ -207,6 +207,33 @@ bool LabelLayout::SetupFits(const LabelSetup& setup, int32_t dpi)
         && FitsInDots(int64_t{setup.Height} + setup.Margins.Top + setup.Margins.Bottom, dpi);
 }
 
+int32_t DiagonalDots::RunStart(int32_t row) const
+{
+    const double along = Height > 1 ? static_cast<double>(row) / (Height - 1) : 0.0;
+    const auto start = static_cast<int32_t>(std::lround(along * (Width - Thickness)));
+    return Falling ? start : Width - Thickness - start;
+}
+
+std::optional<DiagonalDots> LabelLayout::Diagonal(const LineObject& line, int32_t dpi)
+{
+    const double a = line.Rotation * std::numbers::pi / 180.0;
+    const double x1 = line.X;
+    const double y1 = line.Y;
+    const double x2 = x1 + std::cos(a) * line.Width;
+    const double y2 = y1 + std::sin(a) * line.Width;
+    // The box as the languages' diagonal commands take it.
+    const int32_t dx = UnitConverter::ToDots(SaturateToInt32(std::abs(x2 - x1)), dpi);
+    const int32_t dy = UnitConverter::ToDots(SaturateToInt32(std::abs(y2 - y1)), dpi);
+    if (dx == 0 || dy == 0) return std::nullopt;
+    const int32_t t = std::max(UnitConverter::ToDots(line.Thickness, dpi), 1);
+    return DiagonalDots{UnitConverter::ToDots(SaturateToInt32(std::min(x1, x2)), dpi),
+                        UnitConverter::ToDots(SaturateToInt32(std::min(y1, y2)), dpi),
+                        std::max(dx, t),
+                        std::max(dy, t),
+                        t,
+                        (y2 - y1) * (x2 - x1) > 0};
+}
+
 int32_t LabelLayout::LineEdgeDots(double middle, int32_t thickness, int32_t dpi)
 {
     return UnitConverter::ToDots(SaturateToInt32(middle - std::max(thickness, 0) / 2.0), dpi);

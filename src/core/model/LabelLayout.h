@@ -43,6 +43,20 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
+// A slanting line as the printers draw a diagonal, in dots: the box from one end to the other,
+// at least the thickness each way, and in each of its rows a run of the thickness's dots along
+// the diagonal, from the top left corner when it falls to the right, from the top right else.
+struct DiagonalDots {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Thickness = 1;
+    bool Falling = true;
+    // Where the run of the row (0 at the top) starts, from the box's left edge.
+    int32_t RunStart(int32_t row) const;
+};
+
 // Object geometry that the design surface, editing, renderer, compilers and importers share.
 class LabelLayout {
 public:
@@ -76,6 +90,8 @@ public:
     // position: the edge itself rounded once, so the languages' bars and the renderer's drawing
     // cover the same dots.
     static int32_t LineEdgeDots(double middle, int32_t thickness, int32_t dpi);
+    // The diagonal a line prints as; none for a line whose ends share a column or a row of dots.
+    static std::optional<DiagonalDots> Diagonal(const LineObject& line, int32_t dpi);
     // Whether the set-up's sizes, margins and grid can be compiled at this resolution.
     static bool SetupFits(const LabelSetup& setup, int32_t dpi);
 };

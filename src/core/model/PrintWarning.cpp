@@ -118,6 +118,8 @@ WarningSeverity SeverityOf(WarningCode code)
         return S::Warning;
     case C::TextOverflowsBlock:
         return S::Warning;
+    case C::WhiteLineNotPrinted:
+        return S::Warning;
     }
     return S::Warning;
 }

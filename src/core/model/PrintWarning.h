@@ -44,7 +44,9 @@ TAREL_ENUM(WarningCode,
            // and the printed digit)
            PrinterFontMissingCharacters, CheckDigitCorrected,
            // A block's text needs more lines than the block holds (the argument: how many it needs)
-           TextOverflowsBlock)
+           TextOverflowsBlock,
+           // A white line the language can neither draw white nor send as a graphic that clears
+           WhiteLineNotPrinted)
 
 // A code has one severity wherever it is raised.
 WarningSeverity SeverityOf(WarningCode code);

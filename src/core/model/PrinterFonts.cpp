@@ -77,4 +77,10 @@ int32_t Magnification(int64_t dots, int32_t side)
     return static_cast<int32_t>(std::clamp<int64_t>((dots + side / 2) / side, 1, 10));
 }
 
+int32_t CellHeight(const QString& fontId, int32_t dots)
+{
+    const auto cell = Bitmap(fontId);
+    return cell ? cell->Height * Magnification(dots, cell->Height) : dots;
+}
+
 }  // namespace TarelBarcode::Core::PrinterFonts

@@ -31,4 +31,11 @@ std::optional<BitmapCell> Bitmap(const QString& fontId);
 // The whole multiple of a cell's side that a size asked in dots prints at: the nearest, 1 to 10.
 int32_t Magnification(int64_t dots, int32_t side);
 
+// How tall a line of a printer font prints asked at a height in dots: font 0 at the height, a
+// bitmap font at whole multiples of its cell.
+int32_t CellHeight(const QString& fontId, int32_t dots);
+// The share of the cell's height below its top at which the baseline lies ("3/4 down from the top
+// of the cell"); the capitals are as tall, so under ^FO their tops stand on the field's origin.
+constexpr double BaselineShare = 0.75;
+
 }  // namespace TarelBarcode::Core::PrinterFonts

@@ -50,6 +50,25 @@ qsizetype Rows(qsizetype lines, int32_t wrapLines)
     return wrapLines > 0 ? wrapLines : std::max<qsizetype>(lines, 1);
 }
 
+qsizetype WordSpacesBefore(const QString& line, qsizetype index)
+{
+    qsizetype first = 0;
+    while (first < line.size() && line.at(first).isSpace()) ++first;
+    qsizetype end = line.size();
+    while (end > first && line.at(end - 1).isSpace()) --end;
+    qsizetype count = 0;
+    for (qsizetype i = first; i < std::min(index, end); ++i)
+        if (line.at(i) == u' ') ++count;
+    return count;
+}
+
+double JustifiedSpace(const QString& line, double width, double boxWidth, bool last)
+{
+    const qsizetype spaces = WordSpacesBefore(line, line.size());
+    if (last || spaces == 0 || !(boxWidth > width)) return 0;
+    return (boxWidth - width) / static_cast<double>(spaces);
+}
+
 std::optional<qsizetype> Overflow(const ILineBreaks* breaks, const TextObject& text, const QString& value, int32_t dpi)
 {
     if (!breaks || text.Width < 1 || text.WrapLines < 1) return std::nullopt;

@@ -37,6 +37,14 @@ qsizetype Rows(qsizetype lines, int32_t wrapLines);
 // The lines that print: a block that cuts (cut) drops those past its last one.
 QStringList Kept(QStringList lines, int32_t wrapLines, bool cut);
 
+// How much wider than its own each space between a justified line's words is drawn, in the
+// unit of width (the line's, trailing white space left out): every line but the text's last
+// spreads over the block's width. 0 for the last line, one without such a space or one as wide.
+double JustifiedSpace(const QString& line, double width, double boxWidth, bool last);
+
+// How many spaces between words, which a justified line widens, stand before index.
+qsizetype WordSpacesBefore(const QString& line, qsizetype index);
+
 // How many lines a block's text needs, when that is more than the block holds; none for a text
 // that fits, that doesn't wrap, or without a measure.
 std::optional<qsizetype> Overflow(const ILineBreaks* breaks, const TextObject& text, const QString& value, int32_t dpi);

@@ -361,8 +361,30 @@ void SurfaceDrawing::DrawText(QPainter& painter, const LabelDocument& document, 
         if (text.Alignment == TextAlignment::Center) x = box.left() + (box.width() - lw) / 2;
         if (text.Alignment == TextAlignment::Right) x = box.left() + box.width() - lw;
         const double y = box.top() + static_cast<double>(TextWrap::Row(i, wrapLines)) * (size + text.LineSpacing);
+        // A block's justified lines spread over its width by their spaces, all but the last.
+        const QString& line = lines[i];
+        const double space = text.Alignment == TextAlignment::Justify && text.Width > 0
+            ? TextWrap::JustifiedSpace(line, lw, box.width(), i + 1 == lines.size())
+            : 0;
+        const auto spread = [&](qsizetype at) {
+            return space * static_cast<double>(TextWrap::WordSpacesBefore(line, at));
+        };
+        if (!text.Font.IsPrinterFont && space > 0) {
+            for (qsizetype start = 0; start < line.size();) {
+                if (line.at(start).isSpace()) {
+                    ++start;
+                    continue;
+                }
+                qsizetype end = start;
+                while (end < line.size() && !line.at(end).isSpace()) ++end;
+                const double at = measure.LineWidth(line.left(start)) * measure.MicrometresPerDot() + spread(start);
+                DrawTextLine(painter, font, line.sliced(start, end - start), x + at, y, size, sx);
+                start = end;
+            }
+            continue;
+        }
         if (!text.Font.IsPrinterFont) {
-            DrawTextLine(painter, font, lines[i], x, y, size, sx);
+            DrawTextLine(painter, font, line, x, y, size, sx);
             continue;
         }
         // A printer font's glyphs stand where the printer puts its characters.
@@ -373,7 +395,14 @@ void SurfaceDrawing::DrawText(QPainter& painter, const LabelDocument& document, 
         }
         painter.setFont(font);
         const QTransform base = painter.transform();
+        // Its baseline where the printer's cell puts it, its capitals as tall as the printer's.
+        const Rendering::CellPlace cell = measure.Cell().value_or(Rendering::CellPlace{});
+        const double baseline = y + cell.Baseline * measure.MicrometresPerDot();
+        const double ascent = QFontMetricsF(font).ascent();
+        qsizetype at = 0;
         for (const Rendering::TextPiece& piece : *pieces) {
+            const double shift = spread(at);
+            at += piece.Text.size();
             auto laid = look->Laid.find(piece.Text);
             if (laid == look->Laid.end()) {
                 if (look->Laid.size() > 1024) look->Laid.clear();
@@ -381,9 +410,9 @@ void SurfaceDrawing::DrawText(QPainter& painter, const LabelDocument& document, 
                 laid->setTextFormat(Qt::PlainText);
             }
             painter.setTransform(QTransform(base)
-                                     .translate(x + piece.At * measure.MicrometresPerDot(), y)
-                                     .scale(piece.Stretch * size / ReferenceEm, size / ReferenceEm));
-            painter.drawStaticText(QPointF(0, 0), *laid);
+                                     .translate(x + piece.At * measure.MicrometresPerDot() + shift, baseline)
+                                     .scale(piece.Stretch * size / ReferenceEm, cell.Rise * size / ReferenceEm));
+            painter.drawStaticText(QPointF(0, -ascent), *laid);
         }
         painter.setTransform(base);
     }
@@ -426,6 +455,28 @@ void SurfaceDrawing::DrawLine(QPainter& painter, const LineObject& line)
 {
     if (line.Style == StrokeStyle::None) return;
     const auto [a, b] = SurfaceGeometry::LineEnds(line);
+    if (line.Rotation % 90 != 0 && a.x() != b.x() && a.y() != b.y()) {
+        // A slanting line prints as the printers' diagonal: in the box from end to end, each row
+        // a run as long as the line is thick.
+        const double t = std::max(line.Thickness > 0 ? double(line.Thickness) : 1.0, DevicePixel(painter));
+        const double left = std::min(a.x(), b.x()), top = std::min(a.y(), b.y());
+        const double w = std::max(std::abs(b.x() - a.x()), t), h = std::max(std::abs(b.y() - a.y()), t);
+        const bool falling = (b.y() - a.y()) * (b.x() - a.x()) > 0;
+        QPolygonF band;
+        if (falling)
+            band << QPointF(left, top) << QPointF(left + t, top) << QPointF(left + w, top + h)
+                 << QPointF(left + w - t, top + h);
+        else
+            band << QPointF(left + w - t, top) << QPointF(left + w, top) << QPointF(left + t, top + h)
+                 << QPointF(left, top + h);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(line.Style == StrokeStyle::Clear ? Qt::white : Qt::black);
+        painter.drawPolygon(band);
+        painter.restore();
+        return;
+    }
     QPen pen = FlatPen(line.Style == StrokeStyle::Clear ? Qt::white : Qt::black,
                        std::max(line.Thickness > 0 ? double(line.Thickness) : 1.0, DevicePixel(painter)));
     ApplyDashes(pen, line.Style);

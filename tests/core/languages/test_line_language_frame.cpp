@@ -315,12 +315,6 @@ TEST(LineLanguageFrame, NativeOrGraphicForEveryKind)
          Lines({"LS8,16,2,77,56"}),
          {W::StrokeStyleNotSupported, W::GraphicNoCommand},
          {W::StrokeStyleNotSupported}},
-        {"white diagonal line",
-         [&](LabelDocument& d) { line(d, 30).Style = StrokeStyle::Clear; },
-         bitmapT,
-         bitmapE,
-         {W::GraphicNoCommand},
-         {W::GraphicNoCommand}},
         {"line without style",
          [&](LabelDocument& d) { line(d, 30).Style = StrokeStyle::None; },
          QString(),
@@ -351,6 +345,16 @@ TEST(LineLanguageFrame, NativeOrGraphicForEveryKind)
         EXPECT_EQ(Codes(t), c.tsplCodes) << c.name;
         EXPECT_EQ(Codes(e), c.eplCodes) << c.name;
     }
+
+    // A white diagonal goes as the white bars of its rows: a graphic would print it black.
+    LabelDocument white;
+    line(white, 30).Style = StrokeStyle::Clear;
+    const auto t = tspl.Compile(white, Job(), options);
+    const auto e = epl.Compile(white, Job(), options);
+    EXPECT_TRUE(TsplBody(t.Text).startsWith(QStringLiteral("ERASE 8,16,2,1\r\n"))) << t.Text.toStdString();
+    EXPECT_TRUE(EplBody(e.Text).startsWith(QStringLiteral("LW8,16,2,1\r\n"))) << e.Text.toStdString();
+    EXPECT_FALSE(t.Text.contains(QStringLiteral("BITMAP")) || e.Text.contains(QStringLiteral("GW")));
+    EXPECT_TRUE(t.Warnings.empty() && e.Warnings.empty());
 }
 
 TEST(LineLanguageFrame, GraphicWarningsNameTheObjectAndTheBitmapSize)

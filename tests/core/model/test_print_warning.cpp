@@ -69,6 +69,7 @@ TEST(PrintWarning, CodesKeepTheirNumbersAndSeverities)
         {"PrinterFontMissingCharacters", S::Warning},
         {"CheckDigitCorrected", S::Warning},
         {"TextOverflowsBlock", S::Warning},
+        {"WhiteLineNotPrinted", S::Warning},
     };
     const int32_t rows = static_cast<int32_t>(std::size(cases));
     ASSERT_EQ(EnumNamesOf(WarningCode{}).Count(), rows);
