@@ -6,7 +6,9 @@
 
 #include "data/DataSourceException.h"
 #include "data/FileProviders.h"
+#include "data/MySqlProvider.h"
 #include "data/SqlParameters.h"
+#include "data/SqliteProvider.h"
 
 #include <dlfcn.h>
 #include <sql.h>
@@ -204,10 +206,7 @@ struct Handles {
         dbc.Allocate(env, SQL_HANDLE_ENV);
         api.SetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout.count())), 0);
-        Wide text(connectionString);
-        api.Check(api.DriverConnect(dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-                  SQL_HANDLE_DBC, dbc);
-        link.Opened(dbc);
+        Connect(connectionString);
     }
     Handles(const Handles&) = delete;
     Handles& operator=(const Handles&) = delete;
@@ -218,11 +217,30 @@ struct Handles {
         return stmt;
     }
 
+    // Closes the link and opens it again with these settings.
+    void Reconnect(const QString& connectionString)
+    {
+        stmt.Free();
+        link.Opened(SQL_NULL_HANDLE);
+        api.Disconnect(dbc);
+        Connect(connectionString);
+    }
+
     const Api& api;
     OwnedHandle env;
     OwnedHandle dbc;
     Link link;
     OwnedHandle stmt;
+
+private:
+    void Connect(const QString& connectionString)
+    {
+        const SqliteSizedPrintf mended;  // on the connection an SQLite driver opens
+        Wide text(connectionString);
+        api.Check(api.DriverConnect(dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+                  SQL_HANDLE_DBC, dbc);
+        link.Opened(dbc);
+    }
 };
 
 // Cancels the running statement from a thread of its own once the caller cancels or the command
@@ -479,6 +497,17 @@ QString InfoText(const Api& api, SQLHDBC dbc, SQLUSMALLINT what)
     return QString::fromLatin1(text, std::clamp<qsizetype>(bytes, 0, 127)).trimmed();
 }
 
+// What a driver must be told at connect to hand a result over as it is read instead of holding it
+// whole from the execute on: psqlodbc reads through a cursor, a hundred rows at a time. Empty for
+// a driver that needs nothing, or whose settings are already these.
+QString StreamingSettings(const Api& api, SQLHDBC dbc, const QString& connectionString)
+{
+    const QString driver = InfoText(api, dbc, SQL_DRIVER_NAME);
+    if (!driver.startsWith(u"psqlodbc", Qt::CaseInsensitive)) return {};
+    const QString settings = QStringLiteral("UseDeclareFetch=1;Fetch=100");
+    return connectionString.endsWith(settings) ? QString() : settings;
+}
+
 // One statement of our own on the connection (session settings), under the same time-out; the
 // first column of its first row when it has one.
 std::optional<QString> RunOwn(const Api& api, SQLHDBC dbc, const QString& sql, std::chrono::seconds timeout,
@@ -583,6 +612,38 @@ public:
             refuse(QStringLiteral("transaction_read_only = ") + (answer ? said : QStringLiteral("(no answer)")));
     }
 
+    // MySQL and MariaDB: a SELECT that names no LIMIT of its own returns at most this many rows
+    // (their drivers hold a whole result at execute).
+    void LimitRows(int64_t rows)
+    {
+        if (asks_ == Asks::MySql && rows > 0)
+            Run(QStringLiteral("SET SESSION sql_select_limit = ") + QString::number(rows));
+    }
+    bool ReadsAsStatements() const { return kind_ == Kind::Statements; }
+
+    // MySQL and MariaDB send NULL or a shortened text, with a warning, for a value cut at a limit:
+    // the read's statement, its rows held by the driver, is asked for its warnings.
+    void RefuseCutValues()
+    {
+        if (asks_ != Asks::MySql) return;
+        OwnedHandle stmt(api_, SQL_HANDLE_STMT);
+        stmt.Allocate(h_.dbc, SQL_HANDLE_DBC);
+        const StatementWatch watch(api_, stmt, token_, timeout_);
+        watch.Run([&] {
+            Wide text(QStringLiteral("SHOW WARNINGS"));
+            api_.Check(api_.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+            api_.Check(api_.Execute(stmt), SQL_HANDLE_STMT, stmt);
+            watch.Reading();
+            SQLSMALLINT count = 0;
+            if (!Ok(api_.NumResultCols(stmt, &count)) || count < 3) return;
+            CellReader cells{api_, stmt, watch, 1 << 24};
+            while (Ok(api_.Fetch(stmt))) {
+                const QString code = cells.Wide(2).value_or(QString());
+                MySqlProvider::RefuseCutValue(code.toInt(), cells.Wide(3).value_or(QString()));
+            }
+        });
+    }
+
 private:
     enum class Kind { None, Statements, Driver };
     enum class Asks { Nothing, MySql, Postgres };
@@ -635,13 +696,46 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedS
                                   std::chrono::seconds commandTimeout, const CancellationToken& token,
                                   const OdbcReadBounds& bounds)
 {
+    try {
+        return Read(connectionString, sql, parameters, maxRows, loginTimeout, commandTimeout, token, bounds);
+    } catch (const OdbcNativeException& e) {
+        // A driver that runs out of memory says so instead of crashing: the read was past what
+        // the machine holds.
+        if (e.State() == u"HY001" || e.Message().contains(u"out of memory", Qt::CaseInsensitive))
+            FileProviders::TooLarge(std::min<qint64>(bounds.MemoryBudget, qint64(1) << 50));
+        // SQLite's printf and format, mended on the driver's connection as on ours.
+        if (e.Message().contains(u"string or blob too big", Qt::CaseInsensitive))
+            throw DataSourceException(QStringLiteral("DataValueCut"),
+                                      QStringLiteral("SQLite's length limit (SQLITE_LIMIT_LENGTH): ") + e.Message());
+        throw;
+    } catch (const std::bad_alloc&) {
+        FileProviders::TooLarge(std::min<qint64>(bounds.MemoryBudget, qint64(1) << 50));
+    }
+}
+
+DataTableResult OdbcClient::Read(const QString& connectionString, const QuotedSql& sql, const QStringList& parameters,
+                                 int64_t maxRows, std::chrono::seconds loginTimeout,
+                                 std::chrono::seconds commandTimeout, const CancellationToken& token,
+                                 const OdbcReadBounds& bounds)
+{
     const Api api;
     Handles h(api, connectionString, loginTimeout);
+    if (const QString streaming = StreamingSettings(api, h.dbc, connectionString); !streaming.isEmpty()) {
+        token.ThrowIfCancellationRequested();
+        h.Reconnect(connectionString + u';' + streaming);
+    }
     token.ThrowIfCancellationRequested();
     ReadTransaction transaction(api, h, commandTimeout, token);
     transaction.RequireReadOnly();
+    transaction.LimitRows(maxRows);
     const QString statement = sql(IdentifierQuote(api, h.dbc));
     SQLHSTMT stmt = h.Statement();
+    // Drivers that read the whole result at execute read no row past the cap, and keep none
+    // behind the one being read. MariaDB's adds a LIMIT of its own to the text, which a query with
+    // its own LIMIT can't take: the session's row limit stands in for it there.
+    api.SetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_CURSOR_FORWARD_ONLY)), 0);
+    if (maxRows > 0 && !transaction.ReadsAsStatements())
+        api.SetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(SQLULEN(maxRows)), 0);
     const StatementWatch watch(api, stmt, token, commandTimeout);
     return watch.Run([&] {
         Wide text(statement);
@@ -676,6 +770,7 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedS
             for (SQLSMALLINT c = 1; c <= count; ++c) row.append(cells.Cell(SQLUSMALLINT(c), types[c - 1]));
             result.Rows.append(std::move(row));
         }
+        transaction.RefuseCutValues();
         return result;
     });
 }

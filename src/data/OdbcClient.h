@@ -71,7 +71,8 @@ public:
     // read-only where the server has one and always rolled back where the driver takes one. A
     // statement still running when the token is cancelled or the command time-out passes is
     // cancelled in the driver; once its rows are read, the read stops between cells and pieces
-    // (OperationCanceledException, OdbcTimeout). Past the memory budget: "DataFileTooLarge".
+    // (OperationCanceledException, OdbcTimeout). Past the memory budget, or when the driver runs
+    // out of memory: "DataFileTooLarge". A value the server cut at a limit: "DataValueCut".
     static DataTableResult Query(const QString& connectionString, const QString& sql, const QStringList& parameters,
                                  int64_t maxRows, std::chrono::seconds loginTimeout,
                                  std::chrono::seconds commandTimeout, const CancellationToken& token,
@@ -112,6 +113,11 @@ public:
         struct State;
         std::unique_ptr<State> state_;
     };
+
+private:
+    static DataTableResult Read(const QString& connectionString, const QuotedSql& sql, const QStringList& parameters,
+                                int64_t maxRows, std::chrono::seconds loginTimeout, std::chrono::seconds commandTimeout,
+                                const CancellationToken& token, const OdbcReadBounds& bounds);
 };
 
 }  // namespace TarelBarcode::Data

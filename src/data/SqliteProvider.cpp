@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <utility>
 
 namespace TarelBarcode::Data {
 
@@ -146,7 +147,32 @@ void RegisterSizedPrintf(sqlite3* h)
     }
 }
 
+thread_local int sizedPrintfScopes = 0;
+
+// Called by SQLite for every connection it opens in the process.
+int SizedPrintfOnOpen(sqlite3* h, const char**, const sqlite3_api_routines*)
+{
+    if (sizedPrintfScopes == 0) return SQLITE_OK;
+    // The functions' own connections open plain.
+    const int scopes = std::exchange(sizedPrintfScopes, 0);
+    RegisterSizedPrintf(h);
+    sizedPrintfScopes = scopes;
+    return SQLITE_OK;
+}
+
 }  // namespace
+
+SqliteSizedPrintf::SqliteSizedPrintf()
+{
+    static const int registered = sqlite3_auto_extension(reinterpret_cast<void (*)()>(&SizedPrintfOnOpen));
+    (void)registered;
+    ++sizedPrintfScopes;
+}
+
+SqliteSizedPrintf::~SqliteSizedPrintf()
+{
+    --sizedPrintfScopes;
+}
 
 void SqliteProvider::Prepare(QSqlDatabase& db, bool userSql, const ReadWatch& watch) const
 {

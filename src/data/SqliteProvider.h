@@ -34,4 +34,14 @@ protected:
     DataSourceException Translate(const QSqlError& error) const override;
 };
 
+// While one lives, each SQLite connection this thread opens (an ODBC driver's) has the provider's
+// printf and format, which fail for a text past the length limit instead of answering NULL.
+class SqliteSizedPrintf {
+public:
+    SqliteSizedPrintf();
+    ~SqliteSizedPrintf();
+    SqliteSizedPrintf(const SqliteSizedPrintf&) = delete;
+    SqliteSizedPrintf& operator=(const SqliteSizedPrintf&) = delete;
+};
+
 }  // namespace TarelBarcode::Data
