@@ -1,13 +1,17 @@
 #include "ZplTestSupport.h"
 
+#include "core/languages/EplCompiler.h"
 #include "core/languages/EscPosCompiler.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/JobStream.h"
+#include "core/languages/SbplCompiler.h"
 #include "core/languages/TsplCompiler.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Core::Testing;
@@ -224,5 +228,37 @@ TEST(JobBudget, AStreamSendsAJobTooLargeToHoldInPartsItHolds)
         EXPECT_EQ(values(s.Bytes), values(once.Data));
         if (&c.language != &escpos) EXPECT_GT(values(once.Data).size(), 100);
         if (&c.language == &escpos) EXPECT_EQ(s.Bytes.count(QByteArray("\x1dV\x42\x00", 4)), c.labels);
+    }
+}
+
+// Sets repeat the job's code, which a language that counts its labels keeps short for any count:
+// the job of its sets and the set it is repeated from are held to the budget before either grows.
+TEST(JobBudget, SetsOfAJobTheLanguageCountsAreHeldToTheBudget)
+{
+    LabelDocument d = Ticket();
+    Add<TextObject>(d, 1000, 1000, 30000, 5000).Source = ValueSource::Fixed(QStringLiteral("ABC"));
+    const SbplCompiler sbpl;
+    const EplCompiler epl;
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    const CompileOptions options = Budget(int64_t{32} << 20);
+    for (const IPrinterLanguage* language : std::vector<const IPrinterLanguage*>{&sbpl, &epl}) {
+        SCOPED_TRACE(language->Id().toStdString());
+        const PrintJob job = Counts(most, most, 100);
+        // What the stream and the print page go by.
+        EXPECT_GT(JobCompiler::Measure(*language, d, job, options, options.MemoryBudget).Of(d, job),
+                  options.MemoryBudget);
+        SetMark();
+        const int64_t before = PeakSinceMark();
+        const CompileResult r = JobCompiler::Compile(*language, d, job, options);
+        ASSERT_GE(before, 0);
+        EXPECT_TRUE(r.Data.isEmpty());
+        EXPECT_TRUE(Has(r, WarningCode::JobTooLarge));
+        EXPECT_LT(PeakSinceMark() - before, int64_t{32} << 20);
+
+        const CompileResult one = JobCompiler::Compile(*language, d, Counts(most, most, 1), options);
+        const CompileResult two = JobCompiler::Compile(*language, d, Counts(most, most, 2), options);
+        ASSERT_FALSE(one.HasErrors());
+        EXPECT_FALSE(two.HasErrors());
+        EXPECT_EQ(two.Data, one.Data.repeated(2));
     }
 }
