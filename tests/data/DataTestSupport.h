@@ -90,12 +90,8 @@ inline constexpr bool AddressSpaceLimits = false;
 inline constexpr bool AddressSpaceLimits = true;
 #endif
 
-// For a child process (EXPECT_EXIT) that reads a result the source would never end: the read
-// runs with its address space held to 2 GB more than now, so a read that holds it all fails
-// in the child instead of taking the machine's memory. 0 when it read exactly `rows` rows, said
-// there were more and grew by less than `most` bytes; 1 when memory ran out, 2 when the limit
-// can't be set, 3 for another result or failure (its key on stderr), 4 when it grew past `most`.
-inline int ReadsRowsWithin(const std::function<DataTableResult()>& read, qsizetype rows, qint64 most)
+// Holds the process's address space to `room` bytes more than it maps now; false when it can't.
+inline bool LimitAddressSpace(qint64 room)
 {
     long pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -103,8 +99,18 @@ inline int ReadsRowsWithin(const std::function<DataTableResult()>& read, qsizety
         std::fclose(statm);
     }
     rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t{2} << 30);
-    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0 || !ResetPeakResidentBytes()) return 2;
+    limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(room);
+    return pages > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// For a child process (EXPECT_EXIT) that reads a result the source would never end: the read
+// runs with its address space held to 2 GB more than now, so a read that holds it all fails
+// in the child instead of taking the machine's memory. 0 when it read exactly `rows` rows, said
+// there were more and grew by less than `most` bytes; 1 when memory ran out, 2 when the limit
+// can't be set, 3 for another result or failure (its key on stderr), 4 when it grew past `most`.
+inline int ReadsRowsWithin(const std::function<DataTableResult()>& read, qsizetype rows, qint64 most)
+{
+    if (!LimitAddressSpace(qint64{2} << 30) || !ResetPeakResidentBytes()) return 2;
     const qint64 before = PeakResidentBytes();
     try {
         DataTableResult result;

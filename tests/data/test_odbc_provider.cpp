@@ -310,6 +310,16 @@ TEST(OdbcProvider, AnEndlessSqliteResultIsReadUpToTheCap)
     q.MaxRows = 1000;
     EXPECT_EXIT(std::_Exit(ReadsRowsWithin([&] { return OdbcProvider().Read(q, {}); }, 1000, 300 << 20)),
                 ::testing::ExitedWithCode(0), "");
+    // A driver that runs out of memory on the way says so: the read is past what the machine holds.
+    q.Binding.Sql = QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 900000) "
+                                   "SELECT length(group_concat(printf('%.*c', 1000, 'x'))) AS k FROM c");
+    const auto outOfMemory = [&] {
+        if (!LimitAddressSpace(qint64{256} << 20)) return 2;
+        const QString key = KeyOf([&] { OdbcProvider().Read(q, {}); });
+        std::fprintf(stderr, "%s\n", key.toUtf8().constData());
+        return key == u"DataFileTooLarge" ? 0 : 3;
+    };
+    EXPECT_EXIT(std::_Exit(outOfMemory()), ::testing::ExitedWithCode(0), "");
 }
 
 // SQLite's printf answers NULL for a text past the length limit: through the driver too, the read
