@@ -193,8 +193,11 @@ private:
 
 // Environment, connection and statement, released in reverse order on every path.
 struct Handles {
-    Handles(const Api& api, const QString& connectionString, std::chrono::seconds loginTimeout)
+    // longestValue: what a value of an SQLite driver's connection may reach (its length limit).
+    Handles(const Api& api, const QString& connectionString, std::chrono::seconds loginTimeout,
+            qint64 longestValue = INT64_MAX)
         : api(api),
+          longestValue_(longestValue),
           env(api, SQL_HANDLE_ENV),
           dbc(api, SQL_HANDLE_DBC),
           link(api),
@@ -227,6 +230,7 @@ struct Handles {
     }
 
     const Api& api;
+    const qint64 longestValue_;
     OwnedHandle env;
     OwnedHandle dbc;
     Link link;
@@ -235,7 +239,7 @@ struct Handles {
 private:
     void Connect(const QString& connectionString)
     {
-        const SqliteSizedPrintf mended;  // on the connection an SQLite driver opens
+        const SqliteSizedPrintf mended(longestValue_);  // on the connection an SQLite driver opens
         Wide text(connectionString);
         api.Check(api.DriverConnect(dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
                   SQL_HANDLE_DBC, dbc);
@@ -700,13 +704,11 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedS
         return Read(connectionString, sql, parameters, maxRows, loginTimeout, commandTimeout, token, bounds);
     } catch (const OdbcNativeException& e) {
         // A driver that runs out of memory says so instead of crashing: the read was past what
-        // the machine holds.
-        if (e.State() == u"HY001" || e.Message().contains(u"out of memory", Qt::CaseInsensitive))
-            FileProviders::TooLarge(std::min<qint64>(bounds.MemoryBudget, qint64(1) << 50));
-        // SQLite's printf and format, mended on the driver's connection as on ours.
-        if (e.Message().contains(u"string or blob too big", Qt::CaseInsensitive))
-            throw DataSourceException(QStringLiteral("DataValueCut"),
-                                      QStringLiteral("SQLite's length limit (SQLITE_LIMIT_LENGTH): ") + e.Message());
+        // the machine holds. SQLite's driver, past the length limit the budget gives its values
+        // (printf and format, mended on its connection as on ours, say so too).
+        if (e.State() == u"HY001" || e.Message().contains(u"out of memory", Qt::CaseInsensitive)
+            || e.Message().contains(u"string or blob too big", Qt::CaseInsensitive))
+            FileProviders::TooLarge(std::min<qint64>(bounds.MemoryBudget, qint64(1) << 50) + 1);
         throw;
     } catch (const std::bad_alloc&) {
         FileProviders::TooLarge(std::min<qint64>(bounds.MemoryBudget, qint64(1) << 50));
@@ -719,7 +721,9 @@ DataTableResult OdbcClient::Read(const QString& connectionString, const QuotedSq
                                  const OdbcReadBounds& bounds)
 {
     const Api api;
-    Handles h(api, connectionString, loginTimeout);
+    // As the SQLite provider holds its files' values: a cell passes through about twelve bytes a
+    // character or byte on its way to the table.
+    Handles h(api, connectionString, loginTimeout, bounds.MemoryBudget / 12);
     if (const QString streaming = StreamingSettings(api, h.dbc, connectionString); !streaming.isEmpty()) {
         token.ThrowIfCancellationRequested();
         h.Reconnect(connectionString + u';' + streaming);

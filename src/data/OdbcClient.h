@@ -71,8 +71,9 @@ public:
     // read-only where the server has one and always rolled back where the driver takes one. A
     // statement still running when the token is cancelled or the command time-out passes is
     // cancelled in the driver; once its rows are read, the read stops between cells and pieces
-    // (OperationCanceledException, OdbcTimeout). Past the memory budget, or when the driver runs
-    // out of memory: "DataFileTooLarge". A value the server cut at a limit: "DataValueCut".
+    // (OperationCanceledException, OdbcTimeout). Past the memory budget, when the driver runs out
+    // of memory, or past the length the budget gives an SQLite driver's values: "DataFileTooLarge".
+    // A value MySQL or MariaDB cut at a limit of theirs: "DataValueCut".
     static DataTableResult Query(const QString& connectionString, const QString& sql, const QStringList& parameters,
                                  int64_t maxRows, std::chrono::seconds loginTimeout,
                                  std::chrono::seconds commandTimeout, const CancellationToken& token,

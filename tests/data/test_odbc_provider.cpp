@@ -323,7 +323,8 @@ TEST(OdbcProvider, AnEndlessSqliteResultIsReadUpToTheCap)
 }
 
 // SQLite's printf answers NULL for a text past the length limit: through the driver too, the read
-// is refused, naming the limit, instead of printing an empty cell.
+// is refused instead of printing an empty cell. The limit follows the budget, as it does for the
+// SQLite provider's own files.
 TEST(OdbcProvider, ASqliteValuePastTheLengthLimitIsRefused)
 {
     OdbcConfig config;
@@ -332,23 +333,16 @@ TEST(OdbcProvider, ASqliteValuePastTheLengthLimitIsRefused)
     config.UserSources(QStringLiteral("[Stock]\nDriver=SQLite3\nDatabase=") + file + u'\n');
     DataReadRequest q = DsnRequest("Stock", "");
     q.Binding.CommandKind = DataSourceCommandKind::Query;
-    struct Case {
-        const char* sql;
-        const char* key;
-    };
-    const Case cases[] = {
-        {"SELECT printf('%.*c', 1100000000, 'x') AS k", "DataValueCut"},
-        {"SELECT format('%.*c', 1100000000, 'x') AS k", "DataValueCut"},
-    };
-    for (const Case& c : cases) {
-        q.Binding.Sql = QString::fromUtf8(c.sql);
-        std::optional<QString> detail;
-        EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(q, {}); }, &detail), c.key) << c.sql;
-        EXPECT_TRUE(detail.value_or(QString()).contains(u"length limit")) << c.sql;
+    // 64 MB: texts up to about 5.6 million characters.
+    const OdbcProvider small(OdbcProvider::DefaultCommandTimeout, u'"', 64 << 20);
+    for (const char* sql :
+         {"SELECT printf('%.*c', 1100000000, 'x') AS k", "SELECT format('%.*c', 6000000, 'x') AS k"}) {
+        q.Binding.Sql = QString::fromUtf8(sql);
+        EXPECT_EQ(KeyOf([&] { small.Read(q, {}); }), "DataFileTooLarge") << sql;
     }
     q.Binding.Sql = QStringLiteral("SELECT Codigo, printf('%.*c', 3, 'x') AS k, printf(NULL) AS n FROM Articulos WHERE "
                                    "Codigo = 'A1'");
-    EXPECT_EQ(OdbcProvider().Read(q, {}).Rows, (QList<QStringList>{Row({"A1", "xxx", ""})}));
+    EXPECT_EQ(small.Read(q, {}).Rows, (QList<QStringList>{Row({"A1", "xxx", ""})}));
 }
 
 class OdbcOnMariaDb : public MariaDbTest {
