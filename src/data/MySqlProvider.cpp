@@ -245,6 +245,14 @@ DataTableResult MySqlProvider::ReadRows(QSqlDatabase& db, const SqlCommand& comm
 {
     MYSQL* h = HandleOf(db);
     if (!h) return DbProvider::ReadRows(db, command, maxRows, watch);
+    // A result that names no LIMIT of its own ends at the cap on the server, and so shows its
+    // warnings once read.
+    const QByteArray limit = "SET SESSION sql_select_limit = " + QByteArray::number(qlonglong(maxRows));
+    if (maxRows > 0 && mysql_real_query(h, limit.constData(), limit.size()) != 0) {
+        watch.ThrowIfFired();
+        throw Translate(QSqlError(QString::fromUtf8(mysql_error(h)), QString::fromUtf8(mysql_error(h)),
+                                  QSqlError::StatementError, QString::number(mysql_errno(h))));
+    }
     UnbufferedStatement stmt(h);
     const auto failed = [&] {
         watch.ThrowIfFired();
