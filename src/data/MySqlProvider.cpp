@@ -222,10 +222,6 @@ Column::As KindOf(const MYSQL_FIELD& field)
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The warnings of the statement just ended, each refused if it tells of a cut value. Asked every
 // time: the client's count stays at that of the statement before.
 void RefuseCutValues(MYSQL* h)

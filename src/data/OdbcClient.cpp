@@ -197,7 +197,7 @@ struct Handles {
     Handles(const Api& api, const QString& connectionString, std::chrono::seconds loginTimeout,
             qint64 longestValue = INT64_MAX)
         : api(api),
-          longestValue_(longestValue),
+          longestValue(longestValue),
           env(api, SQL_HANDLE_ENV),
           dbc(api, SQL_HANDLE_DBC),
           link(api),
@@ -230,7 +230,7 @@ struct Handles {
     }
 
     const Api& api;
-    const qint64 longestValue_;
+    const qint64 longestValue;
     OwnedHandle env;
     OwnedHandle dbc;
     Link link;
@@ -239,7 +239,7 @@ struct Handles {
 private:
     void Connect(const QString& connectionString)
     {
-        const SqliteSizedPrintf mended(longestValue_);  // on the connection an SQLite driver opens
+        const SqliteSizedPrintf mended(longestValue);  // on the connection an SQLite driver opens
         Wide text(connectionString);
         api.Check(api.DriverConnect(dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
                   SQL_HANDLE_DBC, dbc);
@@ -711,7 +711,7 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const QuotedS
             FileProviders::TooLarge(std::min<qint64>(bounds.MemoryBudget, qint64(1) << 50) + 1);
         throw;
     } catch (const std::bad_alloc&) {
-        FileProviders::TooLarge(std::min<qint64>(bounds.MemoryBudget, qint64(1) << 50));
+        FileProviders::TooLarge(std::min<qint64>(bounds.MemoryBudget, qint64(1) << 50) + 1);
     }
 }
 
