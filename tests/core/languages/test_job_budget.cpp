@@ -243,17 +243,21 @@ TEST(JobBudget, SetsOfAJobTheLanguageCountsAreHeldToTheBudget)
     const CompileOptions options = Budget(int64_t{32} << 20);
     for (const IPrinterLanguage* language : std::vector<const IPrinterLanguage*>{&sbpl, &epl}) {
         SCOPED_TRACE(language->Id().toStdString());
-        const PrintJob job = Counts(most, most, 100);
-        // What the stream and the print page go by.
-        EXPECT_GT(JobCompiler::Measure(*language, d, job, options, options.MemoryBudget).Of(d, job),
-                  options.MemoryBudget);
-        SetMark();
-        const int64_t before = PeakSinceMark();
-        const CompileResult r = JobCompiler::Compile(*language, d, job, options);
-        ASSERT_GE(before, 0);
-        EXPECT_TRUE(r.Data.isEmpty());
-        EXPECT_TRUE(Has(r, WarningCode::JobTooLarge));
-        EXPECT_LT(PeakSinceMark() - before, int64_t{32} << 20);
+        // A hundred sets past 32 MB; every count at its most, about 1.5 GB (SBPL) and 16 GB (EPL)
+        // of bytes, past 2 GB.
+        for (const auto& [job, budget] : {std::pair{Counts(most, most, 100), options},
+                                          std::pair{Counts(most, most, most), Budget(int64_t{2} << 30)}}) {
+            // What the stream and the print page go by.
+            EXPECT_GT(JobCompiler::Measure(*language, d, job, budget, budget.MemoryBudget).Of(d, job),
+                      budget.MemoryBudget);
+            SetMark();
+            const int64_t before = PeakSinceMark();
+            const CompileResult r = JobCompiler::Compile(*language, d, job, budget);
+            ASSERT_GE(before, 0);
+            EXPECT_TRUE(r.Data.isEmpty());
+            EXPECT_TRUE(Has(r, WarningCode::JobTooLarge));
+            EXPECT_LT(PeakSinceMark() - before, int64_t{32} << 20);
+        }
 
         const CompileResult one = JobCompiler::Compile(*language, d, Counts(most, most, 1), options);
         const CompileResult two = JobCompiler::Compile(*language, d, Counts(most, most, 2), options);
