@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
