@@ -156,8 +156,11 @@ public:
     {
         const double padding =
             (double(store_->Rows()) * double(Width()) - double(cells_)) * FileProviders::PaddedCellCost;
-        return qint64(std::min(double(store_->Bytes()) + padding, 9e18));
+        return qint64(std::min(double(store_->Bytes()) + padding + double(headerBytes_), 9e18));
     }
+    // What a header's names take once read: each a list entry and a text, then again as the
+    // table's unique names beside a case-folded copy of each that tells them apart.
+    static qint64 HeaderCost(qsizetype names, qint64 cellBytes) { return 160 * qint64(names) + 3 * cellBytes; }
     qsizetype Width() const { return std::max(width_, header_ ? header_->size() : 0); }
     DataRows Cells() { return DataRows(std::move(store_)); }
     DataTableResult Result()
@@ -260,6 +263,10 @@ private:
         }
         width_ = std::max(width_, cells);
         if (wantHeader_ && !header_) {
+            // Judged before the names are made: a header of millions of names and no rows.
+            const qint64 header = HeaderCost(cells, store.Bytes());
+            if (Needed() + held_ + header > budget_) FileProviders::TooLarge(Needed() + held_ + header);
+            headerBytes_ = header;
             store.EndRow();
             QStringList names;
             for (qsizetype c = 0; c < cells; ++c) names.append(store.Cell(store.Rows() - 1, c).toString());
@@ -280,6 +287,7 @@ private:
     qint64 cells_ = 0;
     qsizetype seen_ = 0, expected_ = 0;
     qint64 held_ = 0;
+    qint64 headerBytes_ = 0;
 };
 
 }  // namespace

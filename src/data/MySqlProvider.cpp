@@ -164,6 +164,7 @@ public:
     UnbufferedStatement& operator=(const UnbufferedStatement&) = delete;
     operator MYSQL_STMT*() const { return stmt_; }
     void Pending(bool pending) { pending_ = pending; }
+    bool IsPending() const { return pending_; }
     QSqlError Error() const
     {
         const QString code = QString::number(stmt_ ? mysql_stmt_errno(stmt_) : mysql_errno(h_));
@@ -221,6 +222,18 @@ Column::As KindOf(const MYSQL_FIELD& field)
     }
 }
 
+// The warnings of the statement just ended, each refused if it tells of a cut value. Asked every
+// time: the client's count stays at that of the statement before.
+void RefuseCutValues(MYSQL* h)
+{
+    static constexpr char show[] = "SHOW WARNINGS";
+    if (mysql_real_query(h, show, sizeof show - 1) != 0) return;
+    const std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> warnings(mysql_store_result(h), mysql_free_result);
+    if (!warnings || mysql_num_fields(warnings.get()) < 3) return;
+    while (MYSQL_ROW row = mysql_fetch_row(warnings.get()))
+        if (row[1] && row[2]) MySqlProvider::RefuseCutValue(atoi(row[1]), QString::fromUtf8(row[2]));
+}
+
 }  // namespace
 
 DataTableResult MySqlProvider::ReadRows(QSqlDatabase& db, const SqlCommand& command, int64_t maxRows,
@@ -228,6 +241,14 @@ DataTableResult MySqlProvider::ReadRows(QSqlDatabase& db, const SqlCommand& comm
 {
     MYSQL* h = HandleOf(db);
     if (!h) return DbProvider::ReadRows(db, command, maxRows, watch);
+    // A result that names no LIMIT of its own ends at the cap on the server, and so shows its
+    // warnings once read.
+    const QByteArray limit = "SET SESSION sql_select_limit = " + QByteArray::number(qlonglong(maxRows));
+    if (maxRows > 0 && mysql_real_query(h, limit.constData(), limit.size()) != 0) {
+        watch.ThrowIfFired();
+        throw Translate(QSqlError(QString::fromUtf8(mysql_error(h)), QString::fromUtf8(mysql_error(h)),
+                                  QSqlError::StatementError, QString::number(mysql_errno(h))));
+    }
     UnbufferedStatement stmt(h);
     const auto failed = [&] {
         watch.ThrowIfFired();
@@ -372,7 +393,21 @@ DataTableResult MySqlProvider::ReadRows(QSqlDatabase& db, const SqlCommand& comm
         }
         result.Rows.append(std::move(row));
     }
+    // A value cut on the way shows only in the statement's warnings, known once its rows end:
+    // the row after the cap tells whether they did.
+    if (result.Rows.size() >= maxRows) {
+        const int rc = mysql_stmt_fetch(stmt);
+        if (rc == 1) throw failed();
+        if (rc == MYSQL_NO_DATA) stmt.Pending(false);
+    }
+    if (!stmt.IsPending()) RefuseCutValues(h);
     return result;
+}
+
+void MySqlProvider::RefuseCutValue(int code, const QString& message)
+{
+    // ER_WARN_ALLOWED_PACKET_OVERFLOWED and ER_CUT_VALUE_GROUP_CONCAT.
+    if (code == 1301 || code == 1260) throw DataSourceException(QStringLiteral("DataValueCut"), message);
 }
 
 QString MySqlProvider::CellText(const QSqlField& field, const QVariant& value) const

@@ -25,6 +25,10 @@ public:
     // they set may be shorter than the program's, never longer.
     static QString ClientOptions(const Core::DataConnection& connection,
                                  std::chrono::seconds commandTimeout = DefaultCommandTimeout);
+    // "DataValueCut" with the server's message when a warning of the statement (its number, its
+    // text) says a value was cut at a limit (max_allowed_packet, group_concat_max_len): the
+    // server then sends NULL or the shortened text.
+    static void RefuseCutValue(int code, const QString& message);
 
 protected:
     QString DriverName() const override { return QStringLiteral("QMYSQL"); }

@@ -6,7 +6,9 @@
 
 #include "data/DataSourceException.h"
 #include "data/FileProviders.h"
+#include "data/MySqlProvider.h"
 #include "data/SqlParameters.h"
+#include "data/SqliteProvider.h"
 
 #include <dlfcn.h>
 #include <sql.h>
@@ -191,8 +193,11 @@ private:
 
 // Environment, connection and statement, released in reverse order on every path.
 struct Handles {
-    Handles(const Api& api, const QString& connectionString, std::chrono::seconds loginTimeout)
+    // longestValue: what a value of an SQLite driver's connection may reach (its length limit).
+    Handles(const Api& api, const QString& connectionString, std::chrono::seconds loginTimeout,
+            qint64 longestValue = INT64_MAX)
         : api(api),
+          longestValue(longestValue),
           env(api, SQL_HANDLE_ENV),
           dbc(api, SQL_HANDLE_DBC),
           link(api),
@@ -204,10 +209,7 @@ struct Handles {
         dbc.Allocate(env, SQL_HANDLE_ENV);
         api.SetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout.count())), 0);
-        Wide text(connectionString);
-        api.Check(api.DriverConnect(dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-                  SQL_HANDLE_DBC, dbc);
-        link.Opened(dbc);
+        Connect(connectionString);
     }
     Handles(const Handles&) = delete;
     Handles& operator=(const Handles&) = delete;
@@ -218,11 +220,31 @@ struct Handles {
         return stmt;
     }
 
+    // Closes the link and opens it again with these settings.
+    void Reconnect(const QString& connectionString)
+    {
+        stmt.Free();
+        link.Opened(SQL_NULL_HANDLE);
+        api.Disconnect(dbc);
+        Connect(connectionString);
+    }
+
     const Api& api;
+    const qint64 longestValue;
     OwnedHandle env;
     OwnedHandle dbc;
     Link link;
     OwnedHandle stmt;
+
+private:
+    void Connect(const QString& connectionString)
+    {
+        const SqliteSizedPrintf mended(longestValue);  // on the connection an SQLite driver opens
+        Wide text(connectionString);
+        api.Check(api.DriverConnect(dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+                  SQL_HANDLE_DBC, dbc);
+        link.Opened(dbc);
+    }
 };
 
 // Cancels the running statement from a thread of its own once the caller cancels or the command
@@ -479,6 +501,17 @@ QString InfoText(const Api& api, SQLHDBC dbc, SQLUSMALLINT what)
     return QString::fromLatin1(text, std::clamp<qsizetype>(bytes, 0, 127)).trimmed();
 }
 
+// What a driver must be told at connect to hand a result over as it is read instead of holding it
+// whole from the execute on: psqlodbc reads through a cursor, a hundred rows at a time. Empty for
+// a driver that needs nothing, or whose settings are already these.
+QString StreamingSettings(const Api& api, SQLHDBC dbc, const QString& connectionString)
+{
+    const QString driver = InfoText(api, dbc, SQL_DRIVER_NAME);
+    if (!driver.startsWith(u"psqlodbc", Qt::CaseInsensitive)) return {};
+    const QString settings = QStringLiteral("UseDeclareFetch=1;Fetch=100");
+    return connectionString.endsWith(settings) ? QString() : settings;
+}
+
 // One statement of our own on the connection (session settings), under the same time-out; the
 // first column of its first row when it has one.
 std::optional<QString> RunOwn(const Api& api, SQLHDBC dbc, const QString& sql, std::chrono::seconds timeout,
@@ -610,6 +643,38 @@ public:
     // The server's dialect, by the name the driver gives it.
     SqlDialect Dialect() const { return dialect_; }
 
+    // MySQL and MariaDB: a SELECT that names no LIMIT of its own returns at most this many rows
+    // (their drivers hold a whole result at execute).
+    void LimitRows(int64_t rows)
+    {
+        if (asks_ == Asks::MySql && rows > 0)
+            Run(QStringLiteral("SET SESSION sql_select_limit = ") + QString::number(rows));
+    }
+    bool ReadsAsStatements() const { return kind_ == Kind::Statements; }
+
+    // MySQL and MariaDB send NULL or a shortened text, with a warning, for a value cut at a limit:
+    // the read's statement, its rows held by the driver, is asked for its warnings.
+    void RefuseCutValues()
+    {
+        if (asks_ != Asks::MySql) return;
+        OwnedHandle stmt(api_, SQL_HANDLE_STMT);
+        stmt.Allocate(h_.dbc, SQL_HANDLE_DBC);
+        const StatementWatch watch(api_, stmt, token_, timeout_);
+        watch.Run([&] {
+            Wide text(QStringLiteral("SHOW WARNINGS"));
+            api_.Check(api_.Prepare(stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, stmt);
+            api_.Check(api_.Execute(stmt), SQL_HANDLE_STMT, stmt);
+            watch.Reading();
+            SQLSMALLINT count = 0;
+            if (!Ok(api_.NumResultCols(stmt, &count)) || count < 3) return;
+            CellReader cells{api_, stmt, watch, 1 << 24};
+            while (Ok(api_.Fetch(stmt))) {
+                const QString code = cells.Wide(2).value_or(QString());
+                MySqlProvider::RefuseCutValue(code.toInt(), cells.Wide(3).value_or(QString()));
+            }
+        });
+    }
+
 private:
     enum class Kind { None, Statements, Driver };
     enum class Asks { Nothing, MySql, Postgres };
@@ -671,13 +736,45 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const Stateme
                                   std::chrono::seconds loginTimeout, std::chrono::seconds commandTimeout,
                                   const CancellationToken& token, const OdbcReadBounds& bounds)
 {
+    try {
+        return Read(connectionString, statementFor, maxRows, loginTimeout, commandTimeout, token, bounds);
+    } catch (const OdbcNativeException& e) {
+        // A driver that runs out of memory says so instead of crashing: the read was past what
+        // the machine holds. SQLite's driver, past the length limit the budget gives its values
+        // (printf and format, mended on its connection as on ours, say so too).
+        if (e.State() == u"HY001" || e.Message().contains(u"out of memory", Qt::CaseInsensitive)
+            || e.Message().contains(u"string or blob too big", Qt::CaseInsensitive))
+            FileProviders::TooLarge(std::min<qint64>(bounds.MemoryBudget, qint64(1) << 50) + 1);
+        throw;
+    } catch (const std::bad_alloc&) {
+        FileProviders::TooLarge(std::min<qint64>(bounds.MemoryBudget, qint64(1) << 50) + 1);
+    }
+}
+
+DataTableResult OdbcClient::Read(const QString& connectionString, const StatementFor& statementFor, int64_t maxRows,
+                                 std::chrono::seconds loginTimeout, std::chrono::seconds commandTimeout,
+                                 const CancellationToken& token, const OdbcReadBounds& bounds)
+{
     const Api api;
-    Handles h(api, connectionString, loginTimeout);
+    // As the SQLite provider holds its files' values: a cell passes through about twelve bytes a
+    // character or byte on its way to the table.
+    Handles h(api, connectionString, loginTimeout, bounds.MemoryBudget / 12);
+    if (const QString streaming = StreamingSettings(api, h.dbc, connectionString); !streaming.isEmpty()) {
+        token.ThrowIfCancellationRequested();
+        h.Reconnect(connectionString + u';' + streaming);
+    }
     token.ThrowIfCancellationRequested();
     ReadTransaction transaction(api, h, commandTimeout, token);
     transaction.RequireReadOnly();
+    transaction.LimitRows(maxRows);
     const Statement statement = statementFor(IdentifierQuote(api, h.dbc), transaction.Dialect());
     SQLHSTMT stmt = h.Statement();
+    // Drivers that read the whole result at execute read no row past the cap, and keep none
+    // behind the one being read. MariaDB's adds a LIMIT of its own to the text, which a query with
+    // its own LIMIT can't take: the session's row limit stands in for it there.
+    api.SetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_CURSOR_FORWARD_ONLY)), 0);
+    if (maxRows > 0 && !transaction.ReadsAsStatements())
+        api.SetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(SQLULEN(maxRows)), 0);
     const StatementWatch watch(api, stmt, token, commandTimeout);
     DataTableResult read = watch.Run([&] {
         Wide text(statement.Sql);
@@ -713,6 +810,7 @@ DataTableResult OdbcClient::Query(const QString& connectionString, const Stateme
             for (SQLSMALLINT c = 1; c <= count; ++c) row.append(cells.Cell(SQLUSMALLINT(c), types[c - 1]));
             result.Rows.append(std::move(row));
         }
+        transaction.RefuseCutValues();
         return result;
     });
     transaction.RequireStillReadOnly();

@@ -72,9 +72,11 @@ public:
     // read-only where the server has one and always rolled back where the driver takes one. A
     // statement still running when the token is cancelled or the command time-out passes is
     // cancelled in the driver; once its rows are read, the read stops between cells and pieces
-    // (OperationCanceledException, OdbcTimeout). Past the memory budget: "DataFileTooLarge".
-    // PostgreSQL must still say, once the rows are read, that the read is in the read-only
-    // transaction it began in ("DataNotReadOnly").
+    // (OperationCanceledException, OdbcTimeout). Past the memory budget, when the driver runs out
+    // of memory, or past the length the budget gives an SQLite driver's values: "DataFileTooLarge".
+    // A value MySQL or MariaDB cut at a limit of theirs: "DataValueCut". PostgreSQL must still
+    // say, once the rows are read, that the read is in the read-only transaction it began in
+    // ("DataNotReadOnly").
     static DataTableResult Query(const QString& connectionString, const QString& sql, const QStringList& parameters,
                                  int64_t maxRows, std::chrono::seconds loginTimeout,
                                  std::chrono::seconds commandTimeout, const CancellationToken& token,
@@ -119,6 +121,11 @@ public:
         struct State;
         std::unique_ptr<State> state_;
     };
+
+private:
+    static DataTableResult Read(const QString& connectionString, const StatementFor& statementFor, int64_t maxRows,
+                                std::chrono::seconds loginTimeout, std::chrono::seconds commandTimeout,
+                                const CancellationToken& token, const OdbcReadBounds& bounds);
 };
 
 }  // namespace TarelBarcode::Data

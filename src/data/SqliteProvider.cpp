@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <utility>
 
 namespace TarelBarcode::Data {
 
@@ -146,7 +147,37 @@ void RegisterSizedPrintf(sqlite3* h)
     }
 }
 
+thread_local int sizedPrintfScopes = 0;
+thread_local qint64 sizedPrintfLongest = INT64_MAX;
+
+// Called by SQLite for every connection it opens in the process.
+int SizedPrintfOnOpen(sqlite3* h, const char**, const sqlite3_api_routines*)
+{
+    if (sizedPrintfScopes == 0) return SQLITE_OK;
+    const qint64 longest = std::clamp<qint64>(sizedPrintfLongest, 1, INT32_MAX);
+    if (longest < sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1)) sqlite3_limit(h, SQLITE_LIMIT_LENGTH, int(longest));
+    // The functions' own connections open plain.
+    const int scopes = std::exchange(sizedPrintfScopes, 0);
+    RegisterSizedPrintf(h);
+    sizedPrintfScopes = scopes;
+    return SQLITE_OK;
+}
+
 }  // namespace
+
+SqliteSizedPrintf::SqliteSizedPrintf(qint64 longest) : outer_(sizedPrintfLongest)
+{
+    static const int registered = sqlite3_auto_extension(reinterpret_cast<void (*)()>(&SizedPrintfOnOpen));
+    (void)registered;
+    ++sizedPrintfScopes;
+    sizedPrintfLongest = std::min(longest, outer_);
+}
+
+SqliteSizedPrintf::~SqliteSizedPrintf()
+{
+    sizedPrintfLongest = outer_;
+    --sizedPrintfScopes;
+}
 
 void SqliteProvider::Prepare(QSqlDatabase& db, bool userSql, const ReadWatch& watch) const
 {

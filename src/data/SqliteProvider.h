@@ -34,4 +34,18 @@ protected:
     DataSourceException Translate(const QSqlError& error) const override;
 };
 
+// While one lives, each SQLite connection this thread opens (an ODBC driver's) has the provider's
+// printf and format, which fail for a text past the length limit instead of answering NULL, and
+// a length limit of at most `longest`.
+class SqliteSizedPrintf {
+public:
+    explicit SqliteSizedPrintf(qint64 longest = INT64_MAX);
+    ~SqliteSizedPrintf();
+    SqliteSizedPrintf(const SqliteSizedPrintf&) = delete;
+    SqliteSizedPrintf& operator=(const SqliteSizedPrintf&) = delete;
+
+private:
+    qint64 outer_;
+};
+
 }  // namespace TarelBarcode::Data

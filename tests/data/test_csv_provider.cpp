@@ -279,6 +279,20 @@ TEST(CsvProviderDeathTest, ALongRecordIsRefusedBeforeItsPeakPassesTheBudget)
         request.Binding.Connection->FilePath = path;
         EXPECT_EXIT(std::_Exit(ReadWithinTheBudget(request, 16 << 20)), ::testing::ExitedWithCode(0), "") << c.name;
     }
+    // Names of a header, each a list entry, a text and a case-folded copy once read: 400,000 of
+    // them and no rows, a line of 3 MB, need more than 64 MB.
+    QByteArray names;
+    for (int i = 0; i < 400000; ++i) names += (i ? ",c" : "c") + QByteArray::number(i);
+    const QString header = dir.filePath(QStringLiteral("cabecera.csv"));
+    WriteFile(header, names + '\n');
+    DataReadRequest named;
+    named.Binding.Connection->FilePath = header;
+    named.Binding.Connection->HasHeader = true;
+    EXPECT_EXIT(std::_Exit(ReadWithinTheBudget(named, 64 << 20)), ::testing::ExitedWithCode(0), "") << "a header";
+    EXPECT_EQ(KeyOf([&] { CsvProvider(64 << 20, 64 << 10).Read(named, {}); }), "DataFileTooLarge");
+    WriteFile(header, names.first(names.indexOf(",c20000,")) + '\n');
+    EXPECT_EQ(CsvProvider(64 << 20, 64 << 10).Read(named, {}).Columns.size(), 20000);
+
     const QString path = dir.filePath(QStringLiteral("cabe.csv"));
     WriteFile(path, QByteArray("a,b\n").repeated(10) + QByteArray(1 << 20, 'x'));
     DataReadRequest request;

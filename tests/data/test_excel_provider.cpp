@@ -48,23 +48,6 @@ QString WriteZip(const QTemporaryDir& dir, const char* name, const std::vector<Z
     return path;
 }
 
-// The process's peak resident bytes since the last reset; -1 where the system can't tell.
-qint64 PeakResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-// Sets the peak to what the process holds now.
-bool ResetPeakResidentBytes()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
-
 }  // namespace
 
 // Workbooks saved by a spreadsheet program from fixtures/xlsx/*.fods; the second one uses the

@@ -272,6 +272,32 @@ TEST_F(MySqlSource, AReadHoldsNoMoreThanTheMemoryBudget)
     EXPECT_EQ(small.Read(Request("clientes"), {}).Rows.size(), 5) << "the next read is a read like any other";
 }
 
+// The server answers NULL, or a shortened text, with a warning for a value past its limits: the
+// read is refused with the server's word, which names the limit, instead of printing the cut value.
+TEST_F(MySqlSource, AValueTheServerCutIsRefused)
+{
+    struct Case {
+        const char* sql;
+        const char* key;
+        const char* named;
+        int32_t maxRows = 1000;
+    };
+    const Case cases[] = {
+        {"SELECT REPEAT('x', 2000000000) AS k", "DataValueCut", "max_allowed_packet"},
+        {"SELECT n, IF(n = 140, REPEAT('x', 2000000000), 'y') AS k FROM numeros", "DataValueCut", "max_allowed_packet"},
+        // Cut in a row the read keeps, in a result longer than the read.
+        {"SELECT n, IF(n = 5, REPEAT('x', 2000000000), 'y') AS k FROM numeros ORDER BY n", "DataValueCut",
+         "max_allowed_packet", 100},
+        {"SELECT GROUP_CONCAT(REPEAT('x', 10000)) AS k FROM numeros", "DataValueCut", "GROUP_CONCAT"},
+        {"SELECT NULL AS k, n FROM numeros WHERE n < 3", "(none)", ""},
+    };
+    for (const Case& c : cases) {
+        std::optional<QString> detail;
+        EXPECT_EQ(KeyOf([&] { mySql_.Read(Query(c.sql, c.maxRows), {}); }, &detail), c.key) << c.sql;
+        EXPECT_TRUE(detail.value_or(QString()).contains(QString::fromUtf8(c.named))) << c.sql;
+    }
+}
+
 // A label's options may shorten the program's time-out, never lengthen it.
 TEST_F(MySqlSource, ALabelMayShortenTheTimeOutButNotLengthenIt)
 {

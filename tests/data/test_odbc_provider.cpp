@@ -296,6 +296,55 @@ TEST(OdbcProvider, ASqliteSourcesReadIsBoundInMemory)
     }
 }
 
+// The driver reads a whole result at execute: an endless one would hold all the machine's memory.
+TEST(OdbcProvider, AnEndlessSqliteResultIsReadUpToTheCap)
+{
+    if (!AddressSpaceLimits) GTEST_SKIP() << "no address space limit under the sanitizer";
+    OdbcConfig config;
+    const QString file = config.Path("stock.sqlite");
+    MakeSqlite(file);
+    config.UserSources(QStringLiteral("[Stock]\nDriver=SQLite3\nDatabase=") + file + u'\n');
+    DataReadRequest q = DsnRequest("Stock", "");
+    q.Binding.CommandKind = DataSourceCommandKind::Query;
+    q.Binding.Sql = QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c");
+    q.MaxRows = 1000;
+    EXPECT_EXIT(std::_Exit(ReadsRowsWithin([&] { return OdbcProvider().Read(q, {}); }, 1000, 300 << 20)),
+                ::testing::ExitedWithCode(0), "");
+    // A driver that runs out of memory on the way says so: the read is past what the machine holds.
+    q.Binding.Sql = QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 900000) "
+                                   "SELECT length(group_concat(printf('%.*c', 1000, 'x'))) AS k FROM c");
+    const auto outOfMemory = [&] {
+        if (!LimitAddressSpace(qint64{256} << 20)) return 2;
+        const QString key = KeyOf([&] { OdbcProvider().Read(q, {}); });
+        std::fprintf(stderr, "%s\n", key.toUtf8().constData());
+        return key == u"DataFileTooLarge" ? 0 : 3;
+    };
+    EXPECT_EXIT(std::_Exit(outOfMemory()), ::testing::ExitedWithCode(0), "");
+}
+
+// SQLite's printf answers NULL for a text past the length limit: through the driver too, the read
+// is refused instead of printing an empty cell. The limit follows the budget, as it does for the
+// SQLite provider's own files.
+TEST(OdbcProvider, ASqliteValuePastTheLengthLimitIsRefused)
+{
+    OdbcConfig config;
+    const QString file = config.Path("stock.sqlite");
+    MakeSqlite(file);
+    config.UserSources(QStringLiteral("[Stock]\nDriver=SQLite3\nDatabase=") + file + u'\n');
+    DataReadRequest q = DsnRequest("Stock", "");
+    q.Binding.CommandKind = DataSourceCommandKind::Query;
+    // 64 MB: texts up to about 5.6 million characters.
+    const OdbcProvider small(OdbcProvider::DefaultCommandTimeout, u'"', 64 << 20);
+    for (const char* sql :
+         {"SELECT printf('%.*c', 1100000000, 'x') AS k", "SELECT format('%.*c', 6000000, 'x') AS k"}) {
+        q.Binding.Sql = QString::fromUtf8(sql);
+        EXPECT_EQ(KeyOf([&] { small.Read(q, {}); }), "DataFileTooLarge") << sql;
+    }
+    q.Binding.Sql = QStringLiteral("SELECT Codigo, printf('%.*c', 3, 'x') AS k, printf(NULL) AS n FROM Articulos WHERE "
+                                   "Codigo = 'A1'");
+    EXPECT_EQ(small.Read(q, {}).Rows, (QList<QStringList>{Row({"A1", "xxx", ""})}));
+}
+
 class OdbcOnMariaDb : public MariaDbTest {
 protected:
     void SetUp() override
@@ -387,6 +436,63 @@ TEST_F(OdbcOnMariaDb, AReadIsBoundInMemory)
     for (const Case& c : cases) {
         r.Binding.Sql = QString::fromUtf8(c.sql);
         EXPECT_EQ(KeyOf([&] { small.Read(r, {}); }), c.key) << c.sql;
+    }
+}
+
+// The driver keeps a whole result in memory: a result that never ends, by query or as a table, is
+// read up to the cap and no further, and a query's own LIMIT still reads.
+TEST_F(OdbcOnMariaDb, AnEndlessResultIsReadUpToTheCap)
+{
+    if (!AddressSpaceLimits) GTEST_SKIP() << "no address space limit under the sanitizer";
+    DataReadRequest byQuery = DsnRequest("Ventas", "");
+    byQuery.Binding.Connection->User = QStringLiteral("lector");
+    byQuery.Password = QString::fromUtf8(Password);
+    byQuery.Binding.CommandKind = DataSourceCommandKind::Query;
+    byQuery.Binding.Sql = QStringLiteral("SELECT seq AS k FROM seq_1_to_100000000000");
+    byQuery.MaxRows = 1000;
+    DataReadRequest byTable = byQuery;
+    byTable.Binding.CommandKind = DataSourceCommandKind::Table;
+    byTable.Binding.Table = QStringLiteral("seq_1_to_100000000000");
+    DataReadRequest withLimit = byQuery, withCte = byQuery, inParentheses = byQuery;
+    withLimit.Binding.Sql = QStringLiteral("SELECT seq AS k FROM seq_1_to_100000000000 ORDER BY seq LIMIT 5000");
+    withCte.Binding.Sql = QStringLiteral("WITH t AS (SELECT seq FROM seq_1_to_100000000000) SELECT seq AS k FROM t");
+    inParentheses.Binding.Sql = QStringLiteral("(SELECT seq AS k FROM seq_1_to_100000000000)");
+    for (const DataReadRequest& r : {byQuery, byTable, withLimit, withCte, inParentheses})
+        EXPECT_EXIT(std::_Exit(ReadsRowsWithin([&] { return OdbcProvider().Read(r, {}); }, 1000, 300 << 20)),
+                    ::testing::ExitedWithCode(0), "")
+            << r.Binding.Sql.value_or(r.Binding.Table.value_or(QString())).toStdString();
+}
+
+// The server answers NULL, or a shortened text, with a warning for a value past its limits: the
+// read is refused with the server's word, which names the limit, instead of printing the cut value.
+TEST_F(OdbcOnMariaDb, AValueTheServerCutIsRefused)
+{
+    DataReadRequest r = DsnRequest("Ventas", "");
+    r.Binding.Connection->User = QStringLiteral("lector");
+    r.Password = QString::fromUtf8(Password);
+    r.Binding.CommandKind = DataSourceCommandKind::Query;
+    r.MaxRows = 1000;
+    struct Case {
+        const char* sql;
+        const char* key;
+        const char* named;
+        int32_t maxRows = 1000;
+    };
+    const Case cases[] = {
+        {"SELECT REPEAT('x', 2000000000) AS k", "DataValueCut", "max_allowed_packet"},
+        {"SELECT n, IF(n = 140, REPEAT('x', 2000000000), 'y') AS k FROM numeros", "DataValueCut", "max_allowed_packet"},
+        // Cut in a row the read keeps, in a result longer than the read.
+        {"SELECT n, IF(n = 5, REPEAT('x', 2000000000), 'y') AS k FROM numeros ORDER BY n", "DataValueCut",
+         "max_allowed_packet", 100},
+        {"SELECT GROUP_CONCAT(REPEAT('x', 10000)) AS k FROM numeros", "DataValueCut", "GROUP_CONCAT"},
+        {"SELECT NULL AS k, n FROM numeros WHERE n < 3", "(none)", ""},
+    };
+    for (const Case& c : cases) {
+        r.Binding.Sql = QString::fromUtf8(c.sql);
+        r.MaxRows = c.maxRows;
+        std::optional<QString> detail;
+        EXPECT_EQ(KeyOf([&] { OdbcProvider().Read(r, {}); }, &detail), c.key) << c.sql;
+        EXPECT_TRUE(detail.value_or(QString()).contains(QString::fromUtf8(c.named))) << c.sql;
     }
 }
 

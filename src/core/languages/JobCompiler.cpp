@@ -638,6 +638,19 @@ JobCompiler::JobSize JobCompiler::Measure(const IPrinterLanguage& language, cons
         size.PerCopy = std::max<int64_t>(copied - one, 0);
         size.PerUnit = std::max<int64_t>(two - one - size.PerCopy, 0);
         size.PerPass = std::max<int64_t>(one - size.PerUnit - size.PerCopy, 0);
+        // A language that counts the labels itself writes a command for so many of them at most:
+        // its job grows in steps no probe of a few labels meets. Many labels at once show the
+        // steps, and the job takes at most as many such runs as its labels fill.
+        if (!first && size.PerUnit == 0 && size.PerCopy == 0) {
+            const int64_t labels =
+                std::min<int64_t>(int64_t{std::max(job.Quantity(), 1)} * Clamped(job.Copies()), INT32_MAX);
+            const int32_t units = std::max<int32_t>(1, (1 << 24) / size.Unit);
+            const int64_t measured = int64_t{units} * size.Unit;
+            if (labels > measured) {
+                const __int128 runs = (labels + measured - 1) / measured;
+                size.PerPass = std::max(size.PerPass, Saturated(__int128{probe(units, 1)} * runs));
+            }
+        }
     } catch (const ArithmeticOverflowError&) {
         return JobSize{0, 0, 0, size.Unit};
     } catch (const ArgumentOutOfRangeError&) {
@@ -697,6 +710,11 @@ CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const Label
         if (job.Sets() <= 1 || result.Text.isEmpty()) return result;
 
         const int32_t sets = Clamped(job.Sets());
+        // The set as compiled is what sets repeat: a language that counts its labels writes a
+        // set whose size no measure of a few labels shows. The sets and the set they repeat are
+        // held together while they are made.
+        const bool bytesOnly = options.Parts && options.Parts->BytesOnly;
+        if (__int128{Held(result, bytesOnly)} * (sets + 1) > options.MemoryBudget) return outOfMemory;
         const QByteArray data = result.Data;
         const QString text = result.Text;
         const std::vector<LabelEnd> ends = std::exchange(result.LabelEnds, {});

@@ -135,6 +135,7 @@ bool SbplCompiler::WriteText(Context& c, const TextField& f) const
     if (outline) {
         const int64_t height = std::clamp(f.HeightDots, 50, 999);
         const int64_t width = std::clamp<int64_t>(std::llround(height * g), 50, 999);
+        if (height != f.HeightDots) c.Warn(WarningCode::TextSizeApproximated, &t, N(height));
         font = {QStringLiteral("$A,") + N(width) + u',' + N(height) + QStringLiteral(",0"), QStringLiteral("$=")};
     } else {
         struct Candidate {

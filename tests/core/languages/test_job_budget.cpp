@@ -1,13 +1,17 @@
 #include "ZplTestSupport.h"
 
+#include "core/languages/EplCompiler.h"
 #include "core/languages/EscPosCompiler.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/JobStream.h"
+#include "core/languages/SbplCompiler.h"
 #include "core/languages/TsplCompiler.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace TarelBarcode::Core;
 using namespace TarelBarcode::Core::Testing;
@@ -228,5 +232,41 @@ TEST(JobBudget, AStreamSendsAJobTooLargeToHoldInPartsItHolds)
         if (&c.language == &escpos) {
             EXPECT_EQ(s.Bytes.count(QByteArray("\x1dV\x42\x00", 4)), c.labels);
         }
+    }
+}
+
+// Sets repeat the job's code, which a language that counts its labels keeps short for any count:
+// the job of its sets and the set it is repeated from are held to the budget before either grows.
+TEST(JobBudget, SetsOfAJobTheLanguageCountsAreHeldToTheBudget)
+{
+    LabelDocument d = Ticket();
+    Add<TextObject>(d, 1000, 1000, 30000, 5000).Source = ValueSource::Fixed(QStringLiteral("ABC"));
+    const SbplCompiler sbpl;
+    const EplCompiler epl;
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    const CompileOptions options = Budget(int64_t{32} << 20);
+    for (const IPrinterLanguage* language : std::vector<const IPrinterLanguage*>{&sbpl, &epl}) {
+        SCOPED_TRACE(language->Id().toStdString());
+        // A hundred sets past 32 MB; every count at its most, about 1.5 GB (SBPL) and 16 GB (EPL)
+        // of bytes, past 2 GB.
+        for (const auto& [job, budget] : {std::pair{Counts(most, most, 100), options},
+                                          std::pair{Counts(most, most, most), Budget(int64_t{2} << 30)}}) {
+            // What the stream and the print page go by.
+            EXPECT_GT(JobCompiler::Measure(*language, d, job, budget, budget.MemoryBudget).Of(d, job),
+                      budget.MemoryBudget);
+            SetMark();
+            const int64_t before = PeakSinceMark();
+            const CompileResult r = JobCompiler::Compile(*language, d, job, budget);
+            ASSERT_GE(before, 0);
+            EXPECT_TRUE(r.Data.isEmpty());
+            EXPECT_TRUE(Has(r, WarningCode::JobTooLarge));
+            EXPECT_LT(PeakSinceMark() - before, int64_t{32} << 20);
+        }
+
+        const CompileResult one = JobCompiler::Compile(*language, d, Counts(most, most, 1), options);
+        const CompileResult two = JobCompiler::Compile(*language, d, Counts(most, most, 2), options);
+        ASSERT_FALSE(one.HasErrors());
+        EXPECT_FALSE(two.HasErrors());
+        EXPECT_EQ(two.Data, one.Data.repeated(2));
     }
 }

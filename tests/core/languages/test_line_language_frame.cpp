@@ -654,3 +654,21 @@ TEST(LineLanguageFrame, SymbologyOutsideTheEnumerationPrintsNothing)
         EXPECT_EQ(r.Data, none.Data) << language->Id().toStdString();
     }
 }
+
+// A text larger than any size the language prints says which size it printed at, in every
+// language that prints it with a font of its own rather than drawing it.
+TEST(LineLanguageFrame, ATextPastTheLargestSizeSaysItWasApproximated)
+{
+    for (const IPrinterLanguage* language : PrinterLanguages::All()) {
+        LabelDocument d;
+        d.Setup.Width = 100000;
+        d.Setup.Height = 100000;
+        auto& t = Add<TextObject>(d, 1000, 1000, 90000, 90000);
+        t.Source = ValueSource::Fixed(QStringLiteral("A"));
+        t.Font.SizePoints = 100000;
+        const std::vector<WarningCode> codes = Codes(language->Compile(d, Job(), CompileOptions{}));
+        const auto has = [&](WarningCode code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+        if (has(WarningCode::GraphicOutputNotAvailableYet)) continue;
+        EXPECT_TRUE(has(WarningCode::TextSizeApproximated)) << language->Id().toStdString();
+    }
+}

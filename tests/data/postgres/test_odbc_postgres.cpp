@@ -350,3 +350,14 @@ TEST_F(OdbcOnPostgres, TheServerTakesNoSecondStatementTheCheckMissed)
                     .starts_with("DataNotReadOnly"));
     EXPECT_TRUE(key(QStringLiteral("SELECT 1 AS a")).starts_with("(none)")) << "one statement still reads";
 }
+
+// The driver reads a whole result at execute unless it reads it through a cursor: a result the
+// server would take hours to give is read up to the cap and no further.
+TEST_F(OdbcOnPostgres, AHugeResultIsReadUpToTheCap)
+{
+    if (!AddressSpaceLimits) GTEST_SKIP() << "no address space limit under the sanitizer";
+    DataReadRequest r = StoreQuery(QStringLiteral("SELECT 1 AS k FROM pg_attribute a, pg_attribute b, pg_attribute c"));
+    r.MaxRows = 1000;
+    EXPECT_EXIT(std::_Exit(ReadsRowsWithin([&] { return OdbcProvider().Read(r, {}); }, 1000, 300 << 20)),
+                ::testing::ExitedWithCode(0), "");
+}
