@@ -40,7 +40,7 @@ TEST(EveryLanguage, EveryStandardLabelCompiles)
             const auto r = language->Compile(StandardLabels::Create(entry), Job(), options);
             EXPECT_FALSE(r.HasErrors()) << row;
             EXPECT_TRUE(r.Data.endsWith(c.end)) << row;
-            if (c.graphicWarned) EXPECT_TRUE(Has(r, WarningCode::GraphicNoCommand)) << row;
+            if (c.graphicWarned) { EXPECT_TRUE(Has(r, WarningCode::GraphicNoCommand)) << row; }
         }
     }
 }
