@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -271,6 +272,33 @@ TEST(SerialPtyStream, AJobThatStallsCountsExactlyWhatLeftThePort)
         EXPECT_EQ(arrived.size(), left);
         EXPECT_TRUE(job.startsWith(arrived));
         EXPECT_LT(arrived.size(), job.size());
+    }
+}
+
+// What the port still holds has not left: the count is what was written less the terminal's
+// queue, and a line given up on keeps it so. A pseudo-terminal holds nothing, so the queue is
+// stood in for.
+TEST_F(SerialPtyTest, BytesStillInThePortsQueueAreNotCountedAsGone)
+{
+    for (const bool drains : {true, false}) {
+        SCOPED_TRACE(drains ? "drained" : "given up on");
+        SerialTransport t(Line(Port()), 1s);
+        std::atomic<int> queued{300};
+        t.SetOutputQueue([&queued](int) { return queued.load(); });
+        const auto stream = t.Open({});
+        stream->Write(QByteArray(1000, 'x'));
+        EXPECT_EQ(stream->Handed(), 1000);
+        EXPECT_EQ(stream->Delivered(), 700);
+        if (drains) {
+            queued = 0;
+            stream->Finish();
+            EXPECT_EQ(stream->Delivered(), 1000);
+        } else {
+            EXPECT_THROW(stream->Finish(), PrintException) << "a line that never drains";
+            EXPECT_EQ(stream->Delivered(), 700);
+            EXPECT_EQ(stream->Handed(), 1000);
+        }
+        EXPECT_EQ(ReadBytes(printerEnd_, 1000).size(), 1000);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 
 #include <functional>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -432,9 +433,12 @@ Arrived WholeLabels(const QByteArray& job, const QString& language)
 }
 
 // However a job of a remembered counter fills its pages (one label each, rows of a roll, sheets),
-// a cancel ends it after a whole label and a printer that resets cuts it at one: the panel, the
-// history and the counter's next start all count the labels the printer got whole, each label
-// of it once and in order, and a printer that takes a cancel command gets it once the job ended.
+// a cancel ends it after a whole label and a printer that resets cuts it at one: the panel and
+// the history count the labels the printer got whole, each label of it once and in order, and a
+// printer that takes a cancel command gets it once the job ended, its count then unknown. After
+// a reset the counter goes on after all the link took, so that no number the printer may hold
+// comes again, and the panel says so; a printer that resets before acknowledging all it took
+// holds more than it acknowledged.
 TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
 {
     struct Kind {
@@ -457,8 +461,10 @@ TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
     constexpr int Labels = 9000;
     for (const char* language : {"zpl", "tspl"}) {
         for (const Kind& kind : kinds) {
-            for (const bool cancel : {true, false}) {
-                SCOPED_TRACE(std::string(language) + ", " + kind.name + (cancel ? ", cancelled" : ", reset"));
+            for (const char* end : {"cancelled", "reset", "reset at once"}) {
+                SCOPED_TRACE(std::string(language) + ", " + kind.name + ", " + end);
+                const bool cancel = end == std::string_view("cancelled");
+                const bool atOnce = end == std::string_view("reset at once");
                 Printing::PrintHistory::Clear();
                 Core::LabelSetup& setup = label.Document().Setup;
                 setup.Width = 30000;
@@ -471,12 +477,13 @@ TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
                 label.Commit();
                 LoopbackPrinter::Options options;
                 options.answer = language == QStringLiteral("zpl") ? HostStatus() : QByteArray();
-                options.receiveBuffer = 4096;
+                options.receiveBuffer = atOnce ? 0 : 4096;
                 options.concurrent = true;
                 if (cancel)
                     options.readRate = 128 * 1024;
                 else
                     options.dropAfter = 200 * 1024;
+                options.dropAtOnce = atOnce;
                 LoopbackPrinter printer(options);
                 printing.PrinterStore().Replace({LoopbackProfile("Bodega", printer.Port(), language, 5)});
                 printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
@@ -494,7 +501,8 @@ TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
                 if (cancel) {
                     ASSERT_TRUE(SpinUntil(
                         [&] {
-                            return printer.Reading().count(language == QStringLiteral("zpl") ? "^XZ" : "PRINT ") > 20;
+                            return printer.ReadingWith("S0").count(language == QStringLiteral("zpl") ? "^XZ" : "PRINT ")
+                                > 20;
                         },
                         std::chrono::seconds(20)));
                     Wait(progress->CancelAsync());
@@ -527,18 +535,33 @@ TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
                 }
                 EXPECT_EQ(progress->Phase(),
                           cancel ? UI::ViewModels::PrintPhase::Cancelled : UI::ViewModels::PrintPhase::Failed);
-                EXPECT_EQ(progress->Printed(), whole);
-                const auto history = Printing::PrintHistory::Load();
-                ASSERT_EQ(history.size(), 1u);
-                EXPECT_EQ(history[0].Printed, whole);
-                if (!cancel) {
-                    EXPECT_EQ(progress->CountNote(), texts.Format("PrintSentAtMost", whole));
+                if (atOnce) {
+                    EXPECT_LE(progress->Printed(), whole);
+                } else {
+                    EXPECT_EQ(progress->Printed(), whole);
                 }
                 const bool cleared =
                     std::any_of(job, all.end(), [](const auto& one) { return one.bytes == "~JA\r\n"; });
                 EXPECT_EQ(cleared, cancel && language == QStringLiteral("zpl"))
                     << "the printer is told to drop what it holds";
-                EXPECT_EQ(serial->InitialValue, start + whole) << "the next job starts after the labels that printed";
+                if (cleared) {
+                    // What it dropped of what it held is not known: the figure says sent.
+                    EXPECT_EQ(progress->BigText(), texts.Format("PrintLiveSentCount", whole));
+                    EXPECT_EQ(progress->SubText(), texts[QStringLiteral("PrintLiveCancelledUnknownSub")]);
+                }
+                const auto history = Printing::PrintHistory::Load();
+                ASSERT_EQ(history.size(), 1u);
+                EXPECT_EQ(history[0].Printed, cleared ? std::nullopt : std::optional<int32_t>(progress->Printed()));
+                const int64_t used = serial->InitialValue - start;
+                if (cancel) {
+                    EXPECT_EQ(used, whole) << "the next job starts after the labels that went";
+                } else {
+                    EXPECT_GE(used, whole) << "the next job repeats numbers the printer holds";
+                    if (!atOnce) {
+                        EXPECT_GT(used, whole) << "what the link still held at the reset is counted";
+                    }
+                    EXPECT_EQ(progress->CountNote(), texts.Format("PrintSentAtMost", used));
+                }
                 backstage.CloseBackstage();
             }
         }

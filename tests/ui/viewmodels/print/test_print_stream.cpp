@@ -582,11 +582,11 @@ TEST_F(PrintStreamTest, APauseHoldsTheJobAtALabelsEndUntilResume)
         EXPECT_EQ(progress.Header(), T("PrintLivePausedHeader"));
 
         // What left before the pause drains; then the printer takes nothing for a while.
-        QByteArray held = printer.Reading();
+        QByteArray held = printer.ReadingWith("PRINT ");
         const bool settled = SpinUntil(
             [&] {
                 SpinUntil([] { return false; }, std::chrono::milliseconds(1000));
-                const QByteArray now = printer.Reading();
+                const QByteArray now = printer.ReadingWith("PRINT ");
                 return std::exchange(held, now) == now;
             },
             std::chrono::seconds(20));
@@ -874,7 +874,7 @@ TEST(SentLabels, ACountNeverWaitsForTheWorker)
 {
     class SlowStream : public Printing::IPrinterStream {
     public:
-        void Write(const QByteArray&, const std::vector<qsizetype>&) override {}
+        void Write(const QByteArray&, const std::vector<qsizetype>&, const std::atomic<bool>*) override {}
         void Finish() override {}
         void Abandon() override {}
         bool Aborted() const override { return false; }
@@ -887,6 +887,7 @@ TEST(SentLabels, ACountNeverWaitsForTheWorker)
             }
             return 150;
         }
+        int64_t Handed() const override { return 150; }
         int Asked() const { return asked_; }
         void Release()
         {
