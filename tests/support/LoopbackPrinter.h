@@ -42,8 +42,9 @@ public:
         // Stops reading at dropAfter and waits this long before the reset, so that the sender's
         // buffers fill with bytes that will never arrive.
         std::chrono::milliseconds holdBeforeDrop{0};
-        // Resets at dropAfter at once, while bytes still come: some it took in are not yet
-        // acknowledged to the sender, as a printer that fails in the middle of a fast job.
+        // Stops reading at dropAfter and resets as soon as more bytes came in: a side that reads
+        // nothing delays its acknowledgements, so the sender may never see the last of them
+        // acknowledged, as with a printer that fails in the middle of a fast job.
         bool dropAtOnce = false;
         int readRate = 0;  // bytes a second, read in twentieths; 0 reads as fast as they come
         // Ends each connection as soon as it is accepted, unread, with a reset or a close; the
@@ -262,8 +263,13 @@ private:
                 pausing_ = false;
             }
             if (options_.dropAfter > 0 && received >= options_.dropAfter && options_.dropAtOnce) {
-                int unread = 0;
-                if (ioctl(fd, FIONREAD, &unread) != 0) unread = 0;
+                int before = 0, unread = 0;
+                if (ioctl(fd, FIONREAD, &before) != 0) before = 0;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                for (unread = before; unread <= before && std::chrono::steady_clock::now() < until;) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    if (ioctl(fd, FIONREAD, &unread) != 0) unread = 0;
+                }
                 if (!options_.discard && unread > 0) {
                     QByteArray rest(unread, Qt::Uninitialized);
                     const ssize_t peeked = recv(fd, rest.data(), rest.size(), MSG_PEEK | MSG_DONTWAIT);

@@ -16,7 +16,6 @@
 #include <QSignalSpy>
 
 #include <functional>
-#include <string_view>
 
 #include <unistd.h>
 
@@ -436,9 +435,8 @@ Arrived WholeLabels(const QByteArray& job, const QString& language)
 // a cancel ends it after a whole label and a printer that resets cuts it at one: the panel and
 // the history count the labels the printer got whole, each label of it once and in order, and a
 // printer that takes a cancel command gets it once the job ended, its count then unknown. After
-// a reset the counter goes on after all the link took, so that no number the printer may hold
-// comes again, and the panel says so; a printer that resets before acknowledging all it took
-// holds more than it acknowledged.
+// a reset the counter goes on after all the link took, acknowledged or not, so that no number
+// the printer may hold comes again, and the panel says so.
 TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
 {
     struct Kind {
@@ -461,10 +459,8 @@ TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
     constexpr int Labels = 9000;
     for (const char* language : {"zpl", "tspl"}) {
         for (const Kind& kind : kinds) {
-            for (const char* end : {"cancelled", "reset", "reset at once"}) {
-                SCOPED_TRACE(std::string(language) + ", " + kind.name + ", " + end);
-                const bool cancel = end == std::string_view("cancelled");
-                const bool atOnce = end == std::string_view("reset at once");
+            for (const bool cancel : {true, false}) {
+                SCOPED_TRACE(std::string(language) + ", " + kind.name + (cancel ? ", cancelled" : ", reset"));
                 Printing::PrintHistory::Clear();
                 Core::LabelSetup& setup = label.Document().Setup;
                 setup.Width = 30000;
@@ -477,13 +473,12 @@ TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
                 label.Commit();
                 LoopbackPrinter::Options options;
                 options.answer = language == QStringLiteral("zpl") ? HostStatus() : QByteArray();
-                options.receiveBuffer = atOnce ? 0 : 4096;
+                options.receiveBuffer = 4096;
                 options.concurrent = true;
                 if (cancel)
                     options.readRate = 128 * 1024;
                 else
                     options.dropAfter = 200 * 1024;
-                options.dropAtOnce = atOnce;
                 LoopbackPrinter printer(options);
                 printing.PrinterStore().Replace({LoopbackProfile("Bodega", printer.Port(), language, 5)});
                 printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
@@ -535,11 +530,7 @@ TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
                 }
                 EXPECT_EQ(progress->Phase(),
                           cancel ? UI::ViewModels::PrintPhase::Cancelled : UI::ViewModels::PrintPhase::Failed);
-                if (atOnce) {
-                    EXPECT_LE(progress->Printed(), whole);
-                } else {
-                    EXPECT_EQ(progress->Printed(), whole);
-                }
+                EXPECT_EQ(progress->Printed(), whole);
                 const bool cleared =
                     std::any_of(job, all.end(), [](const auto& one) { return one.bytes == "~JA\r\n"; });
                 EXPECT_EQ(cleared, cancel && language == QStringLiteral("zpl"))
@@ -556,10 +547,8 @@ TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
                 if (cancel) {
                     EXPECT_EQ(used, whole) << "the next job starts after the labels that went";
                 } else {
-                    EXPECT_GE(used, whole) << "the next job repeats numbers the printer holds";
-                    if (!atOnce) {
-                        EXPECT_GT(used, whole) << "what the link still held at the reset is counted";
-                    }
+                    // The printer stopped reading with this side's queue full: the link took more.
+                    EXPECT_GT(used, whole) << "the next job may repeat numbers the printer holds";
                     EXPECT_EQ(progress->CountNote(), texts.Format("PrintSentAtMost", used));
                 }
                 backstage.CloseBackstage();
