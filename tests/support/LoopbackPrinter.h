@@ -265,7 +265,8 @@ private:
             if (options_.dropAfter > 0 && received >= options_.dropAfter && options_.dropAtOnce) {
                 int before = 0, unread = 0;
                 if (ioctl(fd, FIONREAD, &before) != 0) before = 0;
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                // A sender whose window closed sends nothing more: the reset comes well within its time-out.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
                 for (unread = before; unread <= before && std::chrono::steady_clock::now() < until;) {
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                     if (ioctl(fd, FIONREAD, &unread) != 0) unread = 0;
