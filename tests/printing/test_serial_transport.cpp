@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <thread>
 
 using namespace TarelBarcode::Printing;
@@ -299,6 +300,44 @@ TEST_F(SerialPtyTest, BytesStillInThePortsQueueAreNotCountedAsGone)
             EXPECT_EQ(stream->Handed(), 1000);
         }
         EXPECT_EQ(ReadBytes(printerEnd_, 1000).size(), 1000);
+    }
+}
+
+// A held part waits on the port at a label's end, nothing of it written: let go it goes whole,
+// cancelled it ends there.
+TEST_F(SerialPtyTest, AHeldPartWaitsAtALabelsEndUntilLetGoOrCancelled)
+{
+    QByteArray job;
+    std::vector<qsizetype> ends;
+    for (int label = 0; label < 50; ++label) {
+        job += "^XA^FD" + QByteArray::number(label).rightJustified(40, '0') + "^FS^XZ\r\n";
+        ends.push_back(job.size());
+    }
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "let go");
+        SerialTransport t(Line(Port(), 115200), 5s);
+        CancellationSource source;
+        const auto stream = t.Open(source.Token());
+        std::atomic<bool> hold{true};
+        std::future<bool> write = std::async(std::launch::async, [&] {
+            try {
+                stream->Write(job, ends, &hold);
+                return true;
+            } catch (const OperationCanceledException&) {
+                return false;
+            }
+        });
+        EXPECT_EQ(ReadBytes(printerEnd_, 1, 300ms), QByteArray()) << "a held part went";
+        EXPECT_EQ(write.wait_for(0s), std::future_status::timeout);
+        if (cancel)
+            source.Cancel();
+        else
+            hold = false;
+        ASSERT_EQ(write.wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(write.get(), !cancel);
+        if (!cancel) stream->Finish();
+        EXPECT_EQ(ReadBytes(printerEnd_, job.size(), cancel ? 300ms : 5s), cancel ? QByteArray() : job);
+        EXPECT_EQ(stream->Handed(), cancel ? 0 : job.size());
     }
 }
 
