@@ -79,16 +79,16 @@ bool IsPseudoTerminal(int fd)
         || (kind >= UNIX98_PTY_SLAVE_MAJOR && kind < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT);
 }
 
-// The bytes of one send on an open port and what of them left it: those written less what the
-// terminal still holds in its output queue. The time-out runs from the last byte the line took,
-// for the writing and the drain after it: a slow line gets the whole job, one held back by flow
-// control ends in Timeout and never blocks the thread.
 // What a port's writes counted: the bytes that left it, and those it took.
 struct PortCounts {
     std::atomic<int64_t> Left{0};
     std::atomic<int64_t> Written{0};
 };
 
+// The bytes of one send on an open port and what of them left it: those written less what the
+// terminal still holds in its output queue. The time-out runs from the last byte the line took,
+// for the writing and the drain after it: a slow line gets the whole job, one held back by flow
+// control ends in Timeout and never blocks the thread.
 class PortWriter {
 public:
     PortWriter(int fd, std::chrono::milliseconds timeout, const QString& port, PortCounts& counts,
