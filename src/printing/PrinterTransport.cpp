@@ -12,7 +12,7 @@ public:
         : transport_(transport),
           token_(std::move(token))
     {}
-    void Write(const QByteArray& bytes, const std::vector<qsizetype>&) override
+    void Write(const QByteArray& bytes, const std::vector<qsizetype>&, const std::atomic<bool>*) override
     {
         token_.ThrowIfCancellationRequested();
         bytes_.append(bytes);
@@ -25,6 +25,8 @@ public:
         bytes_.clear();
     }
     int64_t Delivered() const override { return delivered_; }
+    // What Send took is all or nothing.
+    int64_t Handed() const override { return delivered_; }
     bool Aborted() const override { return false; }
 
 private:

@@ -7,6 +7,7 @@
 #include <QFuture>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,11 +20,13 @@ namespace TarelBarcode::Printing {
 class IPrinterStream {
 public:
     virtual ~IPrinterStream() = default;
-    void Write(const QByteArray& bytes) { Write(bytes, {}); }
+    void Write(const QByteArray& bytes) { Write(bytes, {}, nullptr); }
+    void Write(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) { Write(bytes, labelEnds, nullptr); }
     // The same with where its labels end in the bytes, in order: a cancel that comes while they
     // go on the connection ends them at the first of those at or after what was written, and
-    // the part then fails as cancelled.
-    virtual void Write(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) = 0;
+    // the part then fails as cancelled. While hold is set the bytes after that label's end wait.
+    virtual void Write(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds,
+                       const std::atomic<bool>* hold) = 0;
     // Ends the job; until it returns, a transport that gathers has sent nothing.
     virtual void Finish() = 0;
     // Ends a cancelled job: nothing more goes; what was written leaves, and it returns once the
@@ -38,6 +41,10 @@ public:
     // connection's queue. The printer's own buffers may still drop some.
     // May be asked from another thread while Write or Finish runs.
     virtual int64_t Delivered() const = 0;
+    // The bytes written that the connection took, whether they reached the printer or not: the
+    // most it can have got, also when it broke off with some received and not yet acknowledged.
+    // May be asked from another thread while Write or Finish runs.
+    virtual int64_t Handed() const = 0;
 };
 
 // Where a part cancelled after sent of its bytes ends: at the first of the label ends at or after
@@ -46,6 +53,14 @@ inline qsizetype CancelledEnd(std::span<const qsizetype> labelEnds, qsizetype se
 {
     const auto next = std::lower_bound(labelEnds.begin(), labelEnds.end(), sent);
     return sent == 0 || next == labelEnds.end() ? sent : std::min(end, *next);
+}
+
+// Where a part held after sent of its bytes waits: at the first of the label ends at or after
+// sent, within end, so that no label is cut; at end when no label ends after it.
+inline qsizetype HeldEnd(std::span<const qsizetype> labelEnds, qsizetype sent, qsizetype end)
+{
+    const auto next = std::lower_bound(labelEnds.begin(), labelEnds.end(), sent);
+    return sent == 0 ? 0 : next == labelEnds.end() ? end : std::min(end, *next);
 }
 
 // Delivers the bytes of one job to one printer; made for one send, keeps no connection.

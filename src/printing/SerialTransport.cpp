@@ -79,17 +79,25 @@ bool IsPseudoTerminal(int fd)
         || (kind >= UNIX98_PTY_SLAVE_MAJOR && kind < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT);
 }
 
+// What a port's writes counted: the bytes that left it, and those it took.
+struct PortCounts {
+    std::atomic<int64_t> Left{0};
+    std::atomic<int64_t> Written{0};
+};
+
 // The bytes of one send on an open port and what of them left it: those written less what the
 // terminal still holds in its output queue. The time-out runs from the last byte the line took,
 // for the writing and the drain after it: a slow line gets the whole job, one held back by flow
 // control ends in Timeout and never blocks the thread.
 class PortWriter {
 public:
-    PortWriter(int fd, std::chrono::milliseconds timeout, const QString& port, std::atomic<int64_t>& left)
+    PortWriter(int fd, std::chrono::milliseconds timeout, const QString& port, PortCounts& counts,
+               const SerialTransport::OutputQueue& queue)
         : fd_(fd),
           limit_(std::clamp<std::chrono::milliseconds>(timeout, 1000ms, 120000ms)),
           port_(port),
-          left_(left),
+          counts_(counts),
+          queue_(queue),
           deadline_(SteadyClock::now() + limit_)
     {
         Look();
@@ -97,8 +105,9 @@ public:
 
     // Writes the bytes. A cancel of the token ends them at the first of the label ends at or
     // after what was written, at once when there is none or nothing was written; false then.
+    // While hold is set the bytes wait at such a label end, and the time-out with them.
     bool Write(const QByteArray& bytes, PrintError failed, const Core::CancellationToken& token = {},
-               std::span<const qsizetype> labelEnds = {})
+               std::span<const qsizetype> labelEnds = {}, const std::atomic<bool>* hold = nullptr)
     {
         const Core::CancellationToken none;
         const Core::CancellationToken* watched = &token;
@@ -109,10 +118,18 @@ public:
                 watched = &none;
             }
             if (sent >= end) break;
-            const ssize_t n = write(fd_, bytes.constData() + sent, static_cast<size_t>(end - sent));
+            const qsizetype to = hold && *hold && watched != &none ? HeldEnd(labelEnds, sent, end) : end;
+            if (sent >= to) {
+                while (*hold && WaitFor(-1, 0, SteadyClock::now() + 20ms, *watched) == WaitResult::TimedOut) {}
+                Look();
+                deadline_ = SteadyClock::now() + limit_;
+                continue;
+            }
+            const ssize_t n = write(fd_, bytes.constData() + sent, static_cast<size_t>(to - sent));
             if (n > 0) {
                 sent += n;
                 written_ += n;
+                counts_.Written = written_;
                 deadline_ = SteadyClock::now() + limit_;
                 Look();
                 continue;
@@ -153,25 +170,31 @@ private:
     // The terminal's output queue; a shrinking one starts the time-out again.
     int Look()
     {
-        int queued = 0;
-        if (ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+        const int queued = std::max(queue_(fd_), 0);
         if (queued < queued_) deadline_ = SteadyClock::now() + limit_;
         queued_ = queued;
         const int64_t left = std::max<int64_t>(written_ - queued, 0);
-        if (left > left_.load()) left_ = left;
+        if (left > counts_.Left.load()) counts_.Left = left;
         return queued;
     }
 
     int fd_;
     std::chrono::milliseconds limit_;
     QString port_;
-    std::atomic<int64_t>& left_;
+    PortCounts& counts_;
+    const SerialTransport::OutputQueue& queue_;
     SteadyClock::time_point deadline_;
     int64_t written_ = 0;
     int queued_ = 0;
 };
 
 }  // namespace
+
+int SerialTransport::TerminalQueue(int fd)
+{
+    int queued = 0;
+    return ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : 0;
+}
 
 QString SerialTransport::DevicePath(const QString& port)
 {
@@ -297,8 +320,8 @@ void SerialTransport::Send(const QByteArray& bytes, const Core::CancellationToke
     if (!settings_.IsValid()) throw PrintException(PrintError::InvalidProfile);
     token.ThrowIfCancellationRequested();
     Port port(OpenPort(O_WRONLY));
-    std::atomic<int64_t> left{0};
-    PortWriter writer(port.Get(), timeout_, settings_.Port, left);
+    PortCounts counts;
+    PortWriter writer(port.Get(), timeout_, settings_.Port, counts, queue_);
     try {
         // The port opened: a write that fails now is a printer lost during the job.
         writer.Write(bytes, PrintError::ConnectionLost);
@@ -320,18 +343,18 @@ public:
     {
         if (writer_) writer_->Drop();
     }
-    void Write(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) override
+    void Write(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds, const std::atomic<bool>* hold) override
     {
         token_.ThrowIfCancellationRequested();
         if (ended_) throw std::logic_error("the stream has ended");
         if (!port_) {
             if (!transport_.Settings().IsValid()) throw PrintException(PrintError::InvalidProfile);
             port_.emplace(transport_.OpenPort(O_WRONLY));
-            writer_.emplace(port_->Get(), transport_.Timeout(), transport_.Settings().Port, left_);
+            writer_.emplace(port_->Get(), transport_.Timeout(), transport_.Settings().Port, counts_, transport_.queue_);
         }
         bool whole = false;
         try {
-            whole = writer_->Write(bytes, PrintError::ConnectionLost, token_, labelEnds);
+            whole = writer_->Write(bytes, PrintError::ConnectionLost, token_, labelEnds, hold);
         } catch (const PrintException& e) {
             GiveUp();
             // A line that stopped taking bytes after a cancel ends the job as cancelled.
@@ -343,7 +366,7 @@ public:
     }
     void Finish() override
     {
-        if (!port_) Write(QByteArray(), {});
+        if (!port_) Write(QByteArray(), {}, nullptr);
         try {
             writer_->Drain();
         } catch (const PrintException&) {
@@ -364,7 +387,8 @@ public:
         End();
     }
     bool Aborted() const override { return aborted_; }
-    int64_t Delivered() const override { return left_; }
+    int64_t Delivered() const override { return counts_.Left; }
+    int64_t Handed() const override { return counts_.Written; }
 
 private:
     void GiveUp()
@@ -384,7 +408,7 @@ private:
     Core::CancellationToken token_;
     std::optional<Port> port_;
     std::optional<PortWriter> writer_;
-    std::atomic<int64_t> left_{0};
+    PortCounts counts_;
     std::atomic<bool> aborted_{false};
     bool ended_ = false;
 };
@@ -398,8 +422,8 @@ QString SerialTransport::Exchange(const QByteArray& request, const std::function
                                   const Core::CancellationToken& token) const
 {
     Port port(OpenPort(O_RDWR));
-    std::atomic<int64_t> left{0};
-    PortWriter writer(port.Get(), timeout_, settings_.Port, left);
+    PortCounts counts;
+    PortWriter writer(port.Get(), timeout_, settings_.Port, counts, queue_);
     try {
         writer.Write(request, PrintError::Unreachable);
         writer.Drain();

@@ -49,6 +49,12 @@ public:
     // Open failures worth another attempt: the port may be released or come back in a moment.
     static bool IsTransient(int error);
 
+    // What the terminal still holds of the bytes written, from the port's descriptor: what the
+    // count takes off what was written. A pseudo-terminal always holds nothing; a test stands in.
+    using OutputQueue = std::function<int(int fd)>;
+    void SetOutputQueue(OutputQueue queue) { queue_ = std::move(queue); }
+    static int TerminalQueue(int fd);
+
     const SerialSettings& Settings() const { return settings_; }
     std::chrono::milliseconds Timeout() const { return timeout_; }
 
@@ -63,6 +69,7 @@ private:
 
     SerialSettings settings_;
     std::chrono::milliseconds timeout_;
+    OutputQueue queue_ = TerminalQueue;
 };
 
 }  // namespace TarelBarcode::Printing

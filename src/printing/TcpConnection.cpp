@@ -119,6 +119,14 @@ public:
         }
     }
     void Queued(int64_t bytes) { queued_ += bytes; }
+    // Waits while held, until a cancel; a printer is not timed while the job holds itself back.
+    void Hold(const std::atomic<bool>& hold, const Core::CancellationToken& token)
+    {
+        while (hold
+               && WaitFor(-1, 0, SteadyClock::now() + std::chrono::milliseconds(20), token) == WaitResult::TimedOut) {}
+        Look();
+        took_ = SteadyClock::now();
+    }
 
 private:
     void Look()
@@ -257,7 +265,8 @@ void TcpConnection::Write(const QByteArray& bytes, SteadyClock::time_point deadl
 }
 
 void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds timeout,
-                         const Core::CancellationToken& token, std::span<const qsizetype> labelEnds)
+                         const Core::CancellationToken& token, std::span<const qsizetype> labelEnds,
+                         const std::atomic<bool>* hold)
 {
     Progress progress(fd_, timeout);
     const Core::CancellationToken uncancelled;
@@ -270,8 +279,14 @@ void TcpConnection::Send(const QByteArray& bytes, std::chrono::milliseconds time
                 watched = &uncancelled;
             }
             if (sent >= end) break;
+            // As much as the socket takes in one call, up to where a hold stops it.
+            const qsizetype to = hold && *hold && watched != &uncancelled ? HeldEnd(labelEnds, sent, end) : end;
+            if (sent >= to) {
+                progress.Hold(*hold, *watched);
+                continue;
+            }
             const ssize_t n =
-                send(fd_, bytes.constData() + sent, static_cast<size_t>(end - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+                send(fd_, bytes.constData() + sent, static_cast<size_t>(to - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 sent += n;
                 sent_ += n;

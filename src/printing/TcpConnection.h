@@ -56,9 +56,10 @@ public:
     // ends the bytes at the first of the label ends (offsets into bytes, in order) at or after
     // what was written, so that no label is cut; with none after it, at once. A printer that
     // then takes nothing for the time-out is given up (Abort) and the part ends as cancelled;
-    // a time-out or a broken connection aborts it too.
+    // a time-out or a broken connection aborts it too. While hold is set the bytes wait at the
+    // first label end at or after what was written, and the time-out waits with them.
     void Send(const QByteArray& bytes, std::chrono::milliseconds timeout, const Core::CancellationToken& token,
-              std::span<const qsizetype> labelEnds = {});
+              std::span<const qsizetype> labelEnds = {}, const std::atomic<bool>* hold = nullptr);
     // Bytes kept back from an earlier read first, else one read of at most size bytes;
     // an empty result means the printer closed the connection.
     QByteArray Read(qsizetype size, SteadyClock::time_point deadline, const Core::CancellationToken& token);
@@ -86,6 +87,8 @@ public:
     // that fails empties its queue, so this counts no byte that was still in it. May be asked
     // from another thread while Send runs.
     int64_t Delivered() const;
+    // The bytes of Send the socket took, acknowledged or not: the most the printer can have got.
+    int64_t Handed() const { return sent_; }
 
     // Runs work, turning the connection's failures into PrintException for the endpoint: Timeout,
     // the socket's failure as the given kind with the system's message, or

@@ -35,7 +35,7 @@ public:
           token_(std::move(token)),
           endpoint_(TcpConnection::Endpoint(transport.Host(), transport.Port()))
     {}
-    void Write(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) override
+    void Write(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds, const std::atomic<bool>* hold) override
     {
         token_.ThrowIfCancellationRequested();
         if (!connection_) {
@@ -47,12 +47,12 @@ public:
             open_ = connection_.get();
         }
         TcpConnection::Guard(
-            endpoint_, [&] { connection_->Send(bytes, transport_.Timeout(), token_, labelEnds); },
+            endpoint_, [&] { connection_->Send(bytes, transport_.Timeout(), token_, labelEnds, hold); },
             PrintError::ConnectionLost);
     }
     void Finish() override
     {
-        if (!connection_) Write(QByteArray(), {});
+        if (!connection_) Write(QByteArray(), {}, nullptr);
         TcpConnection::Guard(
             endpoint_, [&] { connection_->Finish(transport_.Timeout(), token_); }, PrintError::ConnectionLost);
     }
@@ -67,6 +67,11 @@ public:
     {
         const TcpConnection* open = open_;
         return open ? open->Delivered() : 0;
+    }
+    int64_t Handed() const override
+    {
+        const TcpConnection* open = open_;
+        return open ? open->Handed() : 0;
     }
 
 private:

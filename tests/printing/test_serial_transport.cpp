@@ -12,7 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <thread>
 
 using namespace TarelBarcode::Printing;
@@ -273,6 +275,71 @@ TEST(SerialPtyStream, AJobThatStallsCountsExactlyWhatLeftThePort)
         EXPECT_EQ(arrived.size(), left);
         EXPECT_TRUE(job.startsWith(arrived));
         EXPECT_LT(arrived.size(), job.size());
+    }
+}
+
+// What the port still holds has not left: the count is what was written less the terminal's
+// queue, and a line given up on keeps it so. A pseudo-terminal holds nothing, so the queue is
+// stood in for.
+TEST_F(SerialPtyTest, BytesStillInThePortsQueueAreNotCountedAsGone)
+{
+    for (const bool drains : {true, false}) {
+        SCOPED_TRACE(drains ? "drained" : "given up on");
+        SerialTransport t(Line(Port()), 1s);
+        std::atomic<int> queued{300};
+        t.SetOutputQueue([&queued](int) { return queued.load(); });
+        const auto stream = t.Open({});
+        stream->Write(QByteArray(1000, 'x'));
+        EXPECT_EQ(stream->Handed(), 1000);
+        EXPECT_EQ(stream->Delivered(), 700);
+        if (drains) {
+            queued = 0;
+            stream->Finish();
+            EXPECT_EQ(stream->Delivered(), 1000);
+        } else {
+            EXPECT_THROW(stream->Finish(), PrintException) << "a line that never drains";
+            EXPECT_EQ(stream->Delivered(), 700);
+            EXPECT_EQ(stream->Handed(), 1000);
+        }
+        EXPECT_EQ(ReadBytes(printerEnd_, 1000).size(), 1000);
+    }
+}
+
+// A held part waits on the port at a label's end, nothing of it written: let go it goes whole,
+// cancelled it ends there.
+TEST_F(SerialPtyTest, AHeldPartWaitsAtALabelsEndUntilLetGoOrCancelled)
+{
+    QByteArray job;
+    std::vector<qsizetype> ends;
+    for (int label = 0; label < 50; ++label) {
+        job += "^XA^FD" + QByteArray::number(label).rightJustified(40, '0') + "^FS^XZ\r\n";
+        ends.push_back(job.size());
+    }
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "let go");
+        SerialTransport t(Line(Port(), 115200), 5s);
+        CancellationSource source;
+        const auto stream = t.Open(source.Token());
+        std::atomic<bool> hold{true};
+        std::future<bool> write = std::async(std::launch::async, [&] {
+            try {
+                stream->Write(job, ends, &hold);
+                return true;
+            } catch (const OperationCanceledException&) {
+                return false;
+            }
+        });
+        EXPECT_EQ(ReadBytes(printerEnd_, 1, 300ms), QByteArray()) << "a held part went";
+        EXPECT_EQ(write.wait_for(0s), std::future_status::timeout);
+        if (cancel)
+            source.Cancel();
+        else
+            hold = false;
+        ASSERT_EQ(write.wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(write.get(), !cancel);
+        if (!cancel) stream->Finish();
+        EXPECT_EQ(ReadBytes(printerEnd_, job.size(), cancel ? 300ms : 5s), cancel ? QByteArray() : job);
+        EXPECT_EQ(stream->Handed(), cancel ? 0 : job.size());
     }
 }
 

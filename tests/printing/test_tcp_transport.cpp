@@ -306,13 +306,14 @@ TEST(TcpTransport, APrinterLostMidJobIsALostConnectionAndOnlyWhatLeftCounts)
 }
 
 // What a job that broke off counts as gone is what the printer's side took, read or held unread,
-// never what the failure emptied from this side's queue.
+// never what the failure emptied from this side's queue; what the link took is never less.
 TEST(TcpTransport, AStreamThatFailsCountsExactlyWhatThePrintersSideTook)
 {
     struct Case {
         const char* name;
         LoopbackPrinter::Options options;
         PrintError error;
+        bool acknowledged = true;  // all the printer took was acknowledged before it went
     };
     const Case cases[] = {
         // Stops reading so that this side's queue fills, then resets.
@@ -322,6 +323,11 @@ TEST(TcpTransport, AStreamThatFailsCountsExactlyWhatThePrintersSideTook)
         {"reset after 3 MB with the system's buffers", {.dropAfter = 3 * 1024 * 1024}, PrintError::ConnectionLost},
         {"reset at once", {.resetAtOnce = true}, PrintError::ConnectionLost},
         {"closed at once", {.closeAtOnce = true}, PrintError::ConnectionLost},
+        // Some of what it took in was never acknowledged: no count but the link's own covers it.
+        {"reset at once while bytes come",
+         {.dropAfter = 3 * 1024 * 1024, .dropAtOnce = true},
+         PrintError::ConnectionLost,
+         false},
         {"never reads", {.neverRead = true, .answer = {}, .receiveBuffer = 4096}, PrintError::Timeout},
     };
     const QByteArray job = Job(8 * 1024 * 1024);
@@ -344,6 +350,7 @@ TEST(TcpTransport, AStreamThatFailsCountsExactlyWhatThePrintersSideTook)
             took = received->size() - (received->endsWith("<dropped>") ? qsizetype(sizeof "<dropped>" - 1) : 0);
             EXPECT_TRUE(job.startsWith(received->left(took)));
         }
+        EXPECT_GE(stream->Handed(), took) << "the printer holds more than the link took";
         return std::pair{stream->Delivered(), took};
     };
     for (const Case& c : cases) {
@@ -352,12 +359,38 @@ TEST(TcpTransport, AStreamThatFailsCountsExactlyWhatThePrintersSideTook)
         // the printer counts) can tip one run on a loaded machine; a count that is wrong is wrong
         // in every run.
         std::optional<std::pair<qsizetype, qsizetype>> counts;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < (c.acknowledged ? 3 : 1); ++attempt) {
             counts = run(c);
             ASSERT_TRUE(counts);
             if (counts->first == counts->second) break;
         }
-        EXPECT_EQ(counts->first, counts->second);
+        if (c.acknowledged) {
+            EXPECT_EQ(counts->first, counts->second);
+        }
+    }
+}
+
+// A cancel, and a hold, end a part's bytes at the first label end at or after what went: one
+// that finds the write standing on a label's end lets no more go.
+TEST(PrinterStream, ACancelOrAHoldEndsAPartAtTheFirstLabelEndFromWhatWent)
+{
+    struct Case {
+        const char* name;
+        qsizetype sent, end;
+        qsizetype cancelled, held;
+    };
+    const std::vector<qsizetype> ends{10, 20, 30};
+    const Case cases[] = {
+        {"nothing went", 0, 30, 0, 0},
+        {"inside the first label", 5, 30, 10, 10},
+        {"exactly at a label's end", 20, 30, 20, 20},
+        {"exactly at the last end", 30, 30, 30, 30},
+        {"inside a label the part ends in", 15, 18, 18, 18},
+        {"past the last end", 32, 40, 32, 40},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CancelledEnd(ends, c.sent, c.end), c.cancelled) << c.name;
+        EXPECT_EQ(HeldEnd(ends, c.sent, c.end), c.held) << c.name;
     }
 }
 

@@ -42,6 +42,10 @@ public:
         // Stops reading at dropAfter and waits this long before the reset, so that the sender's
         // buffers fill with bytes that will never arrive.
         std::chrono::milliseconds holdBeforeDrop{0};
+        // Stops reading at dropAfter and resets as soon as more bytes came in: a side that reads
+        // nothing delays its acknowledgements, so the sender may never see the last of them
+        // acknowledged, as with a printer that fails in the middle of a fast job.
+        bool dropAtOnce = false;
         int readRate = 0;  // bytes a second, read in twentieths; 0 reads as fast as they come
         // Ends each connection as soon as it is accepted, unread, with a reset or a close; the
         // job recorded is what its system took in by then.
@@ -117,12 +121,15 @@ public:
         options_.answer = answer;
     }
     int Connections() const { return connections_; }
-    // The bytes taken so far by the connection whose first byte came last, also once it has
-    // ended; none of a printer that discards.
-    QByteArray Reading() const
+    // The bytes taken so far by the latest connection whose bytes hold mark, also once it has
+    // ended: a job's, told by what only a job holds from the host commands read beside it. None
+    // of a printer that discards.
+    QByteArray ReadingWith(QByteArrayView mark) const
     {
         std::lock_guard lock(mutex_);
-        return reading_;
+        for (auto it = readings_.rbegin(); it != readings_.rend(); ++it)
+            if (it->contains(mark)) return *it;
+        return {};
     }
     // Whether a connection is in its pause (Options::pauseAfter) now.
     bool Pausing() const { return pausing_; }
@@ -210,7 +217,7 @@ private:
         QByteArray job;
         std::chrono::steady_clock::time_point firstByte{};
         qsizetype received = 0;
-        uint64_t place = 0;  // this connection's among those read
+        size_t place = 0;  // this connection's among those read
         bool paused = false;
         char buffer[65536];
         for (;;) {
@@ -239,10 +246,10 @@ private:
                 job.append(buffer, n);
                 std::lock_guard lock(mutex_);
                 if (received == 0) {
-                    reading_.clear();
-                    place = ++readings_;
+                    place = readings_.size();
+                    readings_.emplace_back();
                 }
-                if (place == readings_) reading_.append(buffer, n);
+                readings_[place].append(buffer, n);
             }
             if (received == 0) firstByte = std::chrono::steady_clock::now();
             received += n;
@@ -254,6 +261,25 @@ private:
                 while (!stop_ && std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 pausing_ = false;
+            }
+            if (options_.dropAfter > 0 && received >= options_.dropAfter && options_.dropAtOnce) {
+                int before = 0, unread = 0;
+                if (ioctl(fd, FIONREAD, &before) != 0) before = 0;
+                // A sender whose window closed sends nothing more: the reset comes well within its time-out.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+                for (unread = before; unread <= before && std::chrono::steady_clock::now() < until;) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    if (ioctl(fd, FIONREAD, &unread) != 0) unread = 0;
+                }
+                if (!options_.discard && unread > 0) {
+                    QByteArray rest(unread, Qt::Uninitialized);
+                    const ssize_t peeked = recv(fd, rest.data(), rest.size(), MSG_PEEK | MSG_DONTWAIT);
+                    if (peeked > 0) job.append(rest.left(peeked));
+                }
+                const linger abort{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                job.append("<dropped>");
+                break;
             }
             if (options_.dropAfter > 0 && received >= options_.dropAfter) {
                 std::this_thread::sleep_for(options_.holdBeforeDrop);
@@ -294,8 +320,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Received> jobs_;
-    QByteArray reading_;  // of the connection whose first byte came last
-    uint64_t readings_ = 0;
+    std::vector<QByteArray> readings_;  // each connection's bytes so far, in the order their first came
     std::vector<std::thread> readers_;  // only the accepting thread adds to them
     std::thread thread_;
 };

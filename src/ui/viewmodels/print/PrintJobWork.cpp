@@ -51,11 +51,6 @@ std::shared_ptr<JobPlan> PlanOf(const Core::IPrinterLanguage* language, const Co
 
 namespace {
 
-// What one write hands on: one label, or several small ones, so that a pause holds the job at most
-// a few kilobytes past the label it came in (a cancel ends the write at that label's end) and a
-// job of small labels still goes in writes of a size.
-constexpr qsizetype SliceBytes = 4096;
-
 void AwaitRelease(const SendControl& control, const Core::CancellationToken& token)
 {
     while (control.Held && !token.IsCancellationRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -77,20 +72,7 @@ void HandPart(const QByteArray& bytes, int64_t labels, const std::vector<Core::L
         if (end.End > (at.empty() ? 0 : at.back()) && end.End <= bytes.size()) at.push_back(end.End);
     // A part goes whole where nothing marks its labels.
     if (at.empty() || at.back() < bytes.size()) at.push_back(bytes.size());
-    qsizetype from = 0;
-    size_t first = 0;
-    std::vector<qsizetype> slice;
-    while (first < at.size()) {
-        size_t last = first;
-        while (last + 1 < at.size() && at[last + 1] - from <= SliceBytes) ++last;
-        slice.clear();
-        for (size_t i = first; i <= last; ++i) slice.push_back(at[i] - from);
-        const qsizetype to = at[last];
-        sink(from == 0 && to == bytes.size() ? bytes : bytes.mid(from, to - from), slice);
-        from = to;
-        first = last + 1;
-        if (first < at.size()) AwaitRelease(control, token);
-    }
+    sink(bytes, at);
 }
 
 JobOutcome MakeJob(const JobPlan& plan, SendControl& control, SentLabels& sent,

@@ -59,7 +59,8 @@ std::shared_ptr<JobPlan> PlanOf(const Core::IPrinterLanguage* language, const Co
                                 std::vector<int32_t> indexes, int32_t quantity, const Core::CompileOptions& options);
 
 struct JobOutcome {
-    int64_t Written = 0;  // labels handed on
+    int64_t Written = 0;  // labels handed on; once the link ended, those whose bytes all left
+    int64_t AtMost = 0;  // once the link ended: labels whose bytes it took, reached or not
     int32_t Formats = 0;
     bool Cancelled = false;
     std::exception_ptr Failure;
@@ -107,18 +108,30 @@ public:
     // once no count reads the one before, so it may go. On the thread of Add.
     void Follow(const Printing::IPrinterStream* stream)
     {
-        if (const Printing::IPrinterStream* before = stream_.load()) delivered_ = before->Delivered();
+        if (const Printing::IPrinterStream* before = stream_.load()) {
+            delivered_ = before->Delivered();
+            handed_ = before->Handed();
+        }
         stream_.store(stream);
         while (reading_.load() > 0) std::this_thread::yield();
     }
-    // The labels whose bytes all left.
-    int64_t Count() const
+    // The labels whose bytes all left: the fewest the printer got.
+    int64_t Count() const { return LabelsIn(Bytes(&Printing::IPrinterStream::Delivered, delivered_)); }
+    // The labels whose bytes the link all took: the most the printer got.
+    int64_t AtMost() const { return LabelsIn(Bytes(&Printing::IPrinterStream::Handed, handed_)); }
+
+private:
+    int64_t Bytes(int64_t (Printing::IPrinterStream::*figure)() const, const std::atomic<int64_t>& last) const
     {
         reading_.fetch_add(1);
         const Printing::IPrinterStream* stream = stream_.load();
-        const int64_t bytes = stream ? stream->Delivered() : delivered_.load();
+        const int64_t bytes = stream ? (stream->*figure)() : last.load();
         reading_.fetch_sub(1);
-        // The labels whose bytes all lie in the first bytes of the job.
+        return bytes;
+    }
+    // The labels whose bytes all lie in the first bytes of the job.
+    int64_t LabelsIn(int64_t bytes) const
+    {
         int64_t count = 0;
         for (const Part* p = first_.Next.load(std::memory_order_acquire); p;
              p = p->Next.load(std::memory_order_acquire)) {
@@ -132,7 +145,6 @@ public:
         return count;
     }
 
-private:
     // One part's label ends: bytes before a label's end, labels up to there.
     struct Part {
         std::vector<std::pair<int64_t, int64_t>> Ends;
@@ -142,16 +154,17 @@ private:
     Part* last_ = &first_;
     int64_t bytes_ = 0, labels_ = 0;
     std::atomic<const Printing::IPrinterStream*> stream_{nullptr};
-    std::atomic<int64_t> delivered_{0};
+    std::atomic<int64_t> delivered_{0}, handed_{0};
     mutable std::atomic<int32_t> reading_{0};
 };
 
 // Takes one part's bytes with where its labels end in them.
 using PartSink = std::function<void(const QByteArray& bytes, const std::vector<qsizetype>& labelEnds)>;
 
-// Hands one part on in writes that end where its labels do, Sent told first where they end. The
-// control's hold keeps what follows the label being written back until it is let go; its cancel
-// ends the part there. Off the UI thread.
+// Hands one part on whole with where its labels end in it, Sent told first where they end: the
+// link writes what it takes and keeps the ends for the count, the hold and the cancel. The
+// control's hold keeps the part back until it is let go; the sink is to hold the link at the end
+// of the label being written while it is set, and its cancel ends the part there. Off the UI thread.
 void HandPart(const QByteArray& bytes, int64_t labels, const std::vector<Core::LabelEnd>& ends, SendControl& control,
               SentLabels& sent, const PartSink& sink);
 

@@ -45,8 +45,8 @@ PrintWork::JobOutcome SendWhole(const Core::IPrinterLanguage* language, const Jo
     PrintWork::JobOutcome out;
     try {
         PrintWork::HandPart(order.Bytes, labels, order.Ends, control, sent,
-                            [&stream](const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) {
-                                stream.Write(bytes, labelEnds);
+                            [&stream, &control](const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) {
+                                stream.Write(bytes, labelEnds, &control.Held);
                             });
         out.Written = labels;
         out.Bytes = order.Bytes.size();
@@ -81,8 +81,8 @@ std::shared_ptr<WorkDone> RunJob(Printing::PrinterProfile printer, std::shared_p
     if (order->Plan) {
         out = PrintWork::MakeJob(
             *order->Plan, *control, *sent,
-            PrintWork::PartSink([&stream](const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) {
-                stream->Write(bytes, labelEnds);
+            PrintWork::PartSink([&stream, &control](const QByteArray& bytes, const std::vector<qsizetype>& labelEnds) {
+                stream->Write(bytes, labelEnds, &control->Held);
             }));
     } else {
         out = SendWhole(Core::PrinterLanguages::Find(printer.LanguageId), *order, labels, *control, *sent, *stream);
@@ -102,9 +102,10 @@ std::shared_ptr<WorkDone> RunJob(Printing::PrinterProfile printer, std::shared_p
     } catch (...) {
         out.Failure = std::current_exception();
     }
-    // Sent are the labels whose bytes all left, not those handed to the connection.
+    // Sent are the labels whose bytes all left; at most those the connection took.
     sent->Follow(nullptr);
     out.Written = sent->Count();
+    out.AtMost = std::max(sent->AtMost(), out.Written);
     done->Aborted = stream->Aborted();
     const bool reached = stream->Delivered() > 0;
     stream.reset();
@@ -337,10 +338,12 @@ QCoro::Task<JobSent> SentJob::SendAsync(JobOrder order)
     follow.stop();
     const PrintWork::JobOutcome& out = done->Outcome;
     const auto sent = static_cast<int32_t>(std::min<int64_t>(out.Written, INT32_MAX));
+    // What the printer may hold beyond what it acknowledged: their numbers are used all the same.
+    const auto taken = static_cast<int32_t>(std::min<int64_t>(out.AtMost, INT32_MAX));
     auto [failure, lost] = PrintWork::DescribeFailure(out.Failure);
     // Given up on, or lost after bytes went: the printer's side may have dropped some of them.
     const bool atMost = done->Aborted || lost || PrintWork::Unconfirmed(out.Failure);
-    const QString atMostNote = atMost ? texts.Format(QStringLiteral("PrintSentAtMost"), sent) : QString();
+    const QString atMostNote = atMost ? texts.Format(QStringLiteral("PrintSentAtMost"), taken) : QString();
     result.Sent = sent;
     result.Cancelled = out.Cancelled;
     if (!out.Cancelled && !failure && out.Result.Stopped) {
@@ -353,13 +356,16 @@ QCoro::Task<JobSent> SentJob::SendAsync(JobOrder order)
     // A good send announces the order's own job, not a copy of its records on the window's thread.
     if (good)
         result.Announced = std::shared_ptr<const Core::PrintJob>(shared, &shared->Job);
-    else if (sent > 0)
+    else if (taken > 0)
         result.Announced =
-            std::make_shared<const Core::PrintJob>(PrintWork::SentPart(shared->Job, sent, shared->Copies));
+            std::make_shared<const Core::PrintJob>(PrintWork::SentPart(shared->Job, taken, shared->Copies));
 
     if (out.Cancelled) {
         progress_->SendCancelled(sent, done->Cleared, atMostNote);
-        Record(sent, Printing::PrintOutcome::Cancelled, atMostNote);
+        // Told to drop what it held, the printer printed an unknown part of what it got.
+        const bool unknown = done->Cleared && sent > 0;
+        Record(unknown ? std::nullopt : std::optional<int32_t>(sent), Printing::PrintOutcome::Cancelled,
+               progress_->CountNote());
     } else if (failure) {
         progress_->Fail(*failure, sent, atMostNote);
         Record(sent, Printing::PrintOutcome::Failed, atMost ? *failure + u'\n' + atMostNote : *failure);

@@ -154,7 +154,7 @@ bool PrintProgressViewModel::CanClose() const
 
 std::optional<int32_t> PrintProgressViewModel::KnownPrinted() const
 {
-    if (!tracking_ || (phase_ == PrintPhase::Cancelled && !heard_)) return std::nullopt;
+    if (!tracking_ || ((phase_ == PrintPhase::Cancelled || phase_ == PrintPhase::Lost) && !heard_)) return std::nullopt;
     return printed_;
 }
 
@@ -374,16 +374,25 @@ void PrintProgressViewModel::SendCancelled(int32_t sent, bool cleared, const QSt
     ahead_ = false;
     Stop();
     printed_ = std::clamp(sent, 0, total_);
-    SetProperty(countNote_, note, &PrintProgressViewModel::CountNoteChanged);
+    // What the printer dropped of the labels it held is not known here: they were sent, no more.
+    const QString counted = cleared && printed_ > 0
+        ? (note.isEmpty() ? Text("PrintLiveClearedNote") : Text("PrintLiveClearedNote") + u'\n' + note)
+        : note;
+    SetProperty(countNote_, counted, &PrintProgressViewModel::CountNoteChanged);
     SetProperty(header_, Text("PrintLiveCancelledHeader"), &PrintProgressViewModel::HeaderChanged);
-    SetProperty(bigText_, Format("PrintLiveCount", printed_, total_), &PrintProgressViewModel::BigTextChanged);
-    SetProperty(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_),
-                &PrintProgressViewModel::SubTextChanged);
+    if (cleared && printed_ > 0) {
+        SetProperty(bigText_, Counted("PrintLiveSentCount", printed_), &PrintProgressViewModel::BigTextChanged);
+        SetProperty(subText_, Text("PrintLiveCancelledUnknownSub"), &PrintProgressViewModel::SubTextChanged);
+    } else {
+        SetProperty(bigText_, Format("PrintLiveCount", printed_, total_), &PrintProgressViewModel::BigTextChanged);
+        SetProperty(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_),
+                    &PrintProgressViewModel::SubTextChanged);
+    }
     QString alert = cleared ? Text("PrintLiveCancelledText") : QString();
-    if (!note.isEmpty()) alert = alert.isEmpty() ? note : alert + u'\n' + note;
+    if (!counted.isEmpty()) alert = alert.isEmpty() ? counted : alert + u'\n' + counted;
     SetAlert(Text("PrintLiveCancelled"), alert);
-    AddLog(Format("PrintLiveLogCancel", printed_));
-    if (!note.isEmpty()) AddLog(note);
+    AddLog(cleared && printed_ > 0 ? Text("PrintLiveLogCancelUnknown") : Format("PrintLiveLogCancel", printed_));
+    if (!counted.isEmpty()) AddLog(counted);
     SetPhase(PrintPhase::Cancelled);
     NotifyCommands();
 }
@@ -443,6 +452,17 @@ void PrintProgressViewModel::Apply(const PrintProgress& report)
     if (report.Lost) {
         Stop();
         SetProperty(header_, Text("PrintLiveLostHeader"), &PrintProgressViewModel::HeaderChanged);
+        if (!heard_) {
+            // Never answered: all went, and no figure says how many printed.
+            const QString note = Text("PrintLiveSilentNote");
+            SetProperty(countNote_, note, &PrintProgressViewModel::CountNoteChanged);
+            SetProperty(bigText_, Counted("PrintLiveSentCount", total_), &PrintProgressViewModel::BigTextChanged);
+            SetProperty(subText_, Text("PrintLiveCancelledUnknownSub"), &PrintProgressViewModel::SubTextChanged);
+            SetAlert(Text("PrintLiveLost"), Text("PrintLiveLostText") + u'\n' + note);
+            AddLog(Text("PrintLiveLogLostUnknown"));
+            SetPhase(PrintPhase::Lost);
+            return;
+        }
         SetAlert(Text("PrintLiveLost"), Text("PrintLiveLostText"));
         AddLog(Format("PrintLiveLogLost", report.Printed));
         SetPhase(PrintPhase::Lost);

@@ -113,7 +113,8 @@ public:
     // Labels handed to the printer so far, while sending.
     void SentSoFar(int32_t labels);
     // The send stopped on Cancel with that many labels handed to the printer; cleared when the
-    // printer was told to drop what it still held. The note qualifies the count.
+    // printer was told to drop what it still held, and then the figure counts them as sent, how
+    // many printed unknown. The note qualifies the count.
     void SendCancelled(int32_t sent, bool cleared = false, const QString& note = {});
     // The job was sent; formats is the number of label formats in its bytes. Ends when the job's
     // follow-up ends; a follow-up stopped by the view model ends it quietly.

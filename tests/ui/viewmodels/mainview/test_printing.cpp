@@ -432,9 +432,11 @@ Arrived WholeLabels(const QByteArray& job, const QString& language)
 }
 
 // However a job of a remembered counter fills its pages (one label each, rows of a roll, sheets),
-// a cancel ends it after a whole label and a printer that resets cuts it at one: the panel, the
-// history and the counter's next start all count the labels the printer got whole, each label
-// of it once and in order, and a printer that takes a cancel command gets it once the job ended.
+// a cancel ends it after a whole label and a printer that resets cuts it at one: the panel and
+// the history count the labels the printer got whole, each label of it once and in order, and a
+// printer that takes a cancel command gets it once the job ended, its count then unknown. After
+// a reset the counter goes on after all the link took, acknowledged or not, so that no number
+// the printer may hold comes again, and the panel says so.
 TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
 {
     struct Kind {
@@ -494,7 +496,8 @@ TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
                 if (cancel) {
                     ASSERT_TRUE(SpinUntil(
                         [&] {
-                            return printer.Reading().count(language == QStringLiteral("zpl") ? "^XZ" : "PRINT ") > 20;
+                            return printer.ReadingWith("S0").count(language == QStringLiteral("zpl") ? "^XZ" : "PRINT ")
+                                > 20;
                         },
                         std::chrono::seconds(20)));
                     Wait(progress->CancelAsync());
@@ -528,17 +531,26 @@ TEST_F(PrintPageHostTest, EveryKindOfJobIsCountedByTheWholeLabelsThePrinterGot)
                 EXPECT_EQ(progress->Phase(),
                           cancel ? UI::ViewModels::PrintPhase::Cancelled : UI::ViewModels::PrintPhase::Failed);
                 EXPECT_EQ(progress->Printed(), whole);
-                const auto history = Printing::PrintHistory::Load();
-                ASSERT_EQ(history.size(), 1u);
-                EXPECT_EQ(history[0].Printed, whole);
-                if (!cancel) {
-                    EXPECT_EQ(progress->CountNote(), texts.Format("PrintSentAtMost", whole));
-                }
                 const bool cleared =
                     std::any_of(job, all.end(), [](const auto& one) { return one.bytes == "~JA\r\n"; });
                 EXPECT_EQ(cleared, cancel && language == QStringLiteral("zpl"))
                     << "the printer is told to drop what it holds";
-                EXPECT_EQ(serial->InitialValue, start + whole) << "the next job starts after the labels that printed";
+                if (cleared) {
+                    // What it dropped of what it held is not known: the figure says sent.
+                    EXPECT_EQ(progress->BigText(), texts.Format("PrintLiveSentCount", whole));
+                    EXPECT_EQ(progress->SubText(), texts[QStringLiteral("PrintLiveCancelledUnknownSub")]);
+                }
+                const auto history = Printing::PrintHistory::Load();
+                ASSERT_EQ(history.size(), 1u);
+                EXPECT_EQ(history[0].Printed, cleared ? std::nullopt : std::optional<int32_t>(progress->Printed()));
+                const int64_t used = serial->InitialValue - start;
+                if (cancel) {
+                    EXPECT_EQ(used, whole) << "the next job starts after the labels that went";
+                } else {
+                    // The printer stopped reading with this side's queue full: the link took more.
+                    EXPECT_GT(used, whole) << "the next job may repeat numbers the printer holds";
+                    EXPECT_EQ(progress->CountNote(), texts.Format("PrintSentAtMost", used));
+                }
                 backstage.CloseBackstage();
             }
         }

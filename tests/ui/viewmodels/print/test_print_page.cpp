@@ -365,7 +365,8 @@ TEST_F(PrintPageTest, AQuantityJobMadePartByPartIsCountedByTheWholeLabelsThePrin
     ASSERT_EQ(page->Send().Status(), F("PrintConfirmLarge", Labels));
     QCoro::Task<> print = page->Send().PrintCommand()->ExecuteAsync();
     UI::ViewModels::PrintProgressViewModel& progress = *page->Send().Progress();
-    ASSERT_TRUE(SpinUntil([&] { return printer.Reading().count("PRINT ") > 20; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        SpinUntil([&] { return printer.ReadingWith("PRINT ").count("PRINT ") > 20; }, std::chrono::seconds(20)));
     Wait(progress.CancelAsync());
     ASSERT_TRUE(SpinUntil([&] { return print.isReady(); }, std::chrono::seconds(30)));
     Wait(std::move(print));

@@ -161,6 +161,34 @@ TEST_F(SendPartTest, ACancelWhileAPrinterIsFollowedCountsOnlyWhatThePrinterSaid)
     }
 }
 
+// A printer that takes every label and never answers while it is followed gives no count: all
+// went, how many printed is unknown, and the history holds no figure, in the words of a cancel of
+// such a printer.
+TEST_F(SendPartTest, APrinterThatNeverAnswersGivesNoCountOfWhatPrinted)
+{
+    LoopbackPrinter printer({.concurrent = true, .holdCommandsOpen = true});
+    choices.printer = Printer("Bodega", printer.Port(), "zpl");
+    choices.quantity = job.quantity = 24;
+    job.Compiled("^XA^FO50,50^FDHOLA^FS^PQ24^XZ\r\n");
+    auto send = MakeSend();
+    Wait(send->PrintCommand()->ExecuteAsync());
+    UI::ViewModels::SentJob* sent = send->Job();
+    ASSERT_NE(sent, nullptr);
+    // Six polls that each run out their time.
+    ASSERT_TRUE(SpinUntil([&] { return sent->HasEnded(); }, std::chrono::seconds(60)));
+    const UI::ViewModels::PrintProgressViewModel& progress = *send->Progress();
+    EXPECT_EQ(progress.Phase(), UI::ViewModels::PrintPhase::Lost);
+    EXPECT_EQ(progress.BigText(), "24 sent");
+    EXPECT_EQ(progress.SubText(), "How many printed is unknown");
+    EXPECT_EQ(progress.CountNote(), T("PrintLiveSilentNote"));
+    EXPECT_TRUE(progress.AlertText().endsWith(progress.CountNote()));
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Outcome, PrintOutcome::NoAnswer);
+    EXPECT_EQ(history[0].Printed, std::nullopt) << "no figure the printer never gave";
+    EXPECT_EQ(history[0].Notes, progress.CountNote());
+}
+
 // A serial printer that stops taking bytes times out with words for its link, not the network's.
 TEST_F(SendPartTest, ASerialPortsTimeOutNamesThePortNotTheNetwork)
 {

@@ -322,11 +322,12 @@ TEST_F(PrintStreamTest, APrinterLostOnTheWayCountsTheWholeLabelsThatReachedIt)
         EXPECT_EQ(*history[0].Printed, arrived);
         EXPECT_LE(shown, *history[0].Printed) << "the live count showed labels that never went";
         EXPECT_TRUE(history[0].Notes.startsWith(T("PrintErrorConnectionLost")));
-        EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", *history[0].Printed)))
-            << history[0].Notes.toStdString();
-        // The labels that went used their numbers.
+        // The labels the link took used their numbers, reached or not, so that none comes again;
+        // the senders' buffers held some at the reset.
         ASSERT_EQ(printed.size(), 1u);
-        EXPECT_EQ(Core::RecordCompiler::TotalLabels(document, printed[0]), arrived);
+        const auto used = static_cast<int32_t>(Core::RecordCompiler::TotalLabels(document, printed[0]));
+        EXPECT_GT(used, arrived);
+        EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", used))) << history[0].Notes.toStdString();
         EXPECT_EQ(page->Records().MarkedCount(), c.rows);
     }
 }
@@ -473,7 +474,8 @@ TEST_F(PrintStreamTest, ACancelWhileAPartGoesEndsAfterAWholeLabelAndCountsWhatTh
 }
 
 // A printer that takes the language's cancel command is told to drop what it holds of the job,
-// once the connection ended after a whole label.
+// once the connection ended after a whole label. What it dropped of what it held is not known:
+// the figure counts the labels sent, and the history none printed.
 TEST_F(PrintStreamTest, ACancelledJobToAPrinterThatTakesACancelCommandSendsIt)
 {
     WriteRows();
@@ -495,7 +497,13 @@ TEST_F(PrintStreamTest, ACancelledJobToAPrinterThatTakesACancelCommandSendsIt)
     EXPECT_TRUE(sent.endsWith("^XZ")) << "the job ends inside a label: " << sent.right(60).toStdString();
     EXPECT_EQ(sent.count("^XZ"), progress.Printed());
     EXPECT_EQ(progress.Phase(), PrintPhase::Cancelled);
-    EXPECT_EQ(progress.AlertText(), T("PrintLiveCancelledText"));
+    EXPECT_EQ(progress.BigText(), F("PrintLiveSentCount", progress.Printed()));
+    EXPECT_EQ(progress.SubText(), T("PrintLiveCancelledUnknownSub"));
+    EXPECT_EQ(progress.AlertText(), T("PrintLiveCancelledText") + u'\n' + T("PrintLiveClearedNote"));
+    const auto history = History();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Printed, std::nullopt);
+    EXPECT_EQ(history[0].Notes, T("PrintLiveClearedNote"));
 }
 
 // The job's own connection among the printer's: the one that carried labels.
@@ -582,11 +590,11 @@ TEST_F(PrintStreamTest, APauseHoldsTheJobAtALabelsEndUntilResume)
         EXPECT_EQ(progress.Header(), T("PrintLivePausedHeader"));
 
         // What left before the pause drains; then the printer takes nothing for a while.
-        QByteArray held = printer.Reading();
+        QByteArray held = printer.ReadingWith("PRINT ");
         const bool settled = SpinUntil(
             [&] {
                 SpinUntil([] { return false; }, std::chrono::milliseconds(1000));
-                const QByteArray now = printer.Reading();
+                const QByteArray now = printer.ReadingWith("PRINT ");
                 return std::exchange(held, now) == now;
             },
             std::chrono::seconds(20));
@@ -638,6 +646,8 @@ TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheC
                                  .concurrent = true});
         auto page = OpenMarked(LoopbackProfile("Bodega", printer.Port(), "zpl", c.timeoutSeconds));
         PageSend& send = page->Send();
+        std::vector<Core::PrintJob> printed;
+        QObject::connect(&send, &PageSend::JobPrinted, [&](const Core::PrintJob& j) { printed.push_back(j); });
         QCoro::Task<> print = StartPrint(send);
         UI::ViewModels::PrintProgressViewModel& progress = *send.Progress();
         if (c.cancel) {
@@ -657,19 +667,27 @@ TEST_F(PrintStreamTest, APrinterThatPausesLongerThanTheTimeOutGetsNoMoreThanTheC
         ASSERT_GT(job->bytes.size(), 100);
         const int arrived = static_cast<int>(job->bytes.count("^XZ"));
         EXPECT_EQ(arrived > 0, c.pauseAfter > 100000) << "cut inside the first label: " << arrived;
-        const auto history = History();
-        ASSERT_EQ(history.size(), 1u);
-        EXPECT_EQ(history[0].Outcome, c.cancel ? PrintOutcome::Cancelled : PrintOutcome::Failed);
-        EXPECT_EQ(history[0].Printed, arrived) << "the printer got more than counted once it read on";
-        const QString atMost = F("PrintSentAtMost", arrived);
-        EXPECT_TRUE(history[0].Notes.endsWith(atMost)) << history[0].Notes.toStdString();
-        EXPECT_EQ(progress.Phase(), c.cancel ? PrintPhase::Cancelled : PrintPhase::Failed);
-        EXPECT_EQ(progress.Printed(), arrived);
-        EXPECT_EQ(progress.BigText(), F("PrintLiveCount", arrived, Rows));
-        EXPECT_EQ(progress.CountNote(), atMost);
         const bool cleared =
             std::any_of(all.begin(), all.end(), [](const auto& one) { return one.bytes == "~JA\r\n"; });
         EXPECT_EQ(cleared, c.cancel);
+        // Told to drop what it held, the printer printed an unknown part of what it got.
+        const bool unknown = cleared && arrived > 0;
+        const auto history = History();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].Outcome, c.cancel ? PrintOutcome::Cancelled : PrintOutcome::Failed);
+        EXPECT_EQ(history[0].Printed, unknown ? std::nullopt : std::optional<int32_t>(arrived))
+            << "the printer got more than counted once it read on";
+        EXPECT_EQ(progress.Printed(), arrived);
+        // At most what the link took, which the next job goes on after.
+        const auto used =
+            static_cast<int32_t>(printed.empty() ? 0 : Core::RecordCompiler::TotalLabels(document, printed[0]));
+        EXPECT_GE(used, arrived);
+        const QString atMost = F("PrintSentAtMost", used);
+        const QString note = unknown ? T("PrintLiveClearedNote") + u'\n' + atMost : atMost;
+        EXPECT_EQ(history[0].Notes.right(note.size()), note);
+        EXPECT_EQ(progress.Phase(), c.cancel ? PrintPhase::Cancelled : PrintPhase::Failed);
+        EXPECT_EQ(progress.BigText(), unknown ? F("PrintLiveSentCount", arrived) : F("PrintLiveCount", arrived, Rows));
+        EXPECT_EQ(progress.CountNote(), note);
     }
 }
 
@@ -710,8 +728,8 @@ TEST_F(PrintStreamTest, ACancelledJobIsStoppingUntilItsLinkEndsAndOnlyThenTellsT
 }
 
 // A printer that stops taking bytes, or ends the connection as soon as it is made, fails the job:
-// counted are the whole labels its side holds, with the note that at most those reached it, and
-// the next job goes on after exactly those.
+// counted are the whole labels its side holds, with the note of the most that can have reached
+// it, all the link took, which the next job goes on after.
 TEST_F(PrintStreamTest, APrinterThatStopsTakingBytesCountsAtMostWhatItsSideHolds)
 {
     struct Case {
@@ -740,8 +758,10 @@ TEST_F(PrintStreamTest, APrinterThatStopsTakingBytesCountsAtMostWhatItsSideHolds
         EXPECT_EQ(history[0].Outcome, PrintOutcome::Failed);
         EXPECT_EQ(history[0].Printed, arrived);
         EXPECT_TRUE(history[0].Notes.startsWith(T(c.error))) << history[0].Notes.toStdString();
-        EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", arrived))) << history[0].Notes.toStdString();
-        EXPECT_EQ(printed.empty() ? 0 : Core::RecordCompiler::TotalLabels(document, printed[0]), arrived);
+        const auto used =
+            static_cast<int32_t>(printed.empty() ? 0 : Core::RecordCompiler::TotalLabels(document, printed[0]));
+        EXPECT_GE(used, arrived);
+        EXPECT_TRUE(history[0].Notes.endsWith(F("PrintSentAtMost", used))) << history[0].Notes.toStdString();
     }
 }
 
@@ -780,7 +800,7 @@ TEST_F(PrintStreamTest, APrinterThatTakesNothingAfterACancelEndsTheJobCancelledA
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].Outcome, PrintOutcome::Cancelled);
-    EXPECT_EQ(history[0].Printed, sent.Sent);
+    EXPECT_EQ(history[0].Printed, std::nullopt) << "what the printer dropped of what it held is not known";
 }
 
 // A serial printer that stops taking bytes: the job that times out, or is cancelled, counts
@@ -875,7 +895,7 @@ TEST(SentLabels, ACountNeverWaitsForTheWorker)
 {
     class SlowStream : public Printing::IPrinterStream {
     public:
-        void Write(const QByteArray&, const std::vector<qsizetype>&) override {}
+        void Write(const QByteArray&, const std::vector<qsizetype>&, const std::atomic<bool>*) override {}
         void Finish() override {}
         void Abandon() override {}
         bool Aborted() const override { return false; }
@@ -888,6 +908,7 @@ TEST(SentLabels, ACountNeverWaitsForTheWorker)
             }
             return 150;
         }
+        int64_t Handed() const override { return 150; }
         int Asked() const { return asked_; }
         void Release()
         {

@@ -262,19 +262,26 @@ TEST_F(PrintProgressTest, EndsOfAFollowedJob)
         const char* header;
         const char* log;
         double percent;
+        bool answered;  // the printer answered before the report
+        std::optional<int32_t> known;
     };
     const Case cases[] = {
         // The count of a done report is not trusted for the big line.
         {"done", Report(7, 8, {}, true), PrintPhase::Done, "8 of 8 printed", "Printing finished", "8 of 8 printed",
-         87.5},
+         87.5, false, 7},
         {"lost", Report(3, 8, {PrinterProblem::HeadOpen}, false, true), PrintPhase::Lost, "3 of 8",
-         "No answer from the printer", "No answer with 3 printed", 37.5},
+         "No answer from the printer", "No answer with 3 printed", 37.5, true, 3},
+        // All went and no figure ever came: none is given.
+        {"never answered", Report(0, 8, {}, false, true), PrintPhase::Lost, "8 sent", "No answer from the printer",
+         "No answer: how many printed is unknown", 0, false, std::nullopt},
     };
     for (const Case& c : cases) {
         Following(8);
         Advance(5s);
+        if (c.answered) vm.Apply(Report(c.report.Printed, 8, c.report.Problems));
         vm.Apply(c.report);
         EXPECT_EQ(vm.Phase(), c.phase) << c.name;
+        EXPECT_EQ(vm.KnownPrinted(), c.known) << c.name;
         EXPECT_EQ(vm.BigText(), c.big) << c.name;
         EXPECT_EQ(vm.Header(), c.header) << c.name;
         EXPECT_EQ(Lines(vm).last(), c.log) << c.name;
