@@ -329,4 +329,3 @@ TEST(Cpcl, HostileValuesStayOnTheirLine)
         EXPECT_EQ(seen, expected) << text.toStdString();
     }
 }
-

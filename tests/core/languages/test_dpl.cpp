@@ -163,4 +163,3 @@ TEST(Dpl, HostileValuesStayInTheirRecord)
         }
     }
 }
-

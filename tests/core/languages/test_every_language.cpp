@@ -24,11 +24,8 @@ struct Case {
 TEST(EveryLanguage, EveryStandardLabelCompiles)
 {
     const Case cases[] = {
-        {"cpcl", "PRINT\r\n", false},
-        {"dpl", "\rE\r", false},
-        {"escpos", QByteArray("\x1dV\x42\x00", 4), true},
-        {"ezpl", "\r\nE\r\n", false},
-        {"sbpl", "\x1bZ\r\n", false},
+        {"cpcl", "PRINT\r\n", false}, {"dpl", "\rE\r", false},      {"escpos", QByteArray("\x1dV\x42\x00", 4), true},
+        {"ezpl", "\r\nE\r\n", false}, {"sbpl", "\x1bZ\r\n", false},
     };
     const CompileOptions options{std::make_shared<FakeRenderer>()};
     for (const Case& c : cases) {
@@ -40,7 +37,9 @@ TEST(EveryLanguage, EveryStandardLabelCompiles)
             const auto r = language->Compile(StandardLabels::Create(entry), Job(), options);
             EXPECT_FALSE(r.HasErrors()) << row;
             EXPECT_TRUE(r.Data.endsWith(c.end)) << row;
-            if (c.graphicWarned) { EXPECT_TRUE(Has(r, WarningCode::GraphicNoCommand)) << row; }
+            if (c.graphicWarned) {
+                EXPECT_TRUE(Has(r, WarningCode::GraphicNoCommand)) << row;
+            }
         }
     }
 }

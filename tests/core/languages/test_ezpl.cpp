@@ -210,4 +210,3 @@ TEST(Ezpl, HostileValuesStayOnTheirLine)
         }
     }
 }
-

@@ -345,4 +345,3 @@ TEST(Sbpl, HostileValuesNeverStartACommand)
         EXPECT_TRUE(r.Data.endsWith("\x1bQ1\x1bZ\r\n"));
     }
 }
-

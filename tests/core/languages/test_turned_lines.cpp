@@ -4,7 +4,6 @@
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
 
-
 #include <gtest/gtest.h>
 
 using namespace TarelBarcode;

@@ -305,7 +305,9 @@ TEST_F(OdbcOnPostgres, AReadChangesNothingWhateverItCalls)
                 << what << ": " << detail.value_or(QString()).toStdString();
         else
             EXPECT_NE(key, "(none)") << what;
-        if (c.key && key == u"(none)") { EXPECT_EQ(read.Rows, c.rows) << what; }
+        if (c.key && key == u"(none)") {
+            EXPECT_EQ(read.Rows, c.rows) << what;
+        }
         for (const QStringList& row : read.Rows)
             for (const QString& cell : row)
                 EXPECT_FALSE(cell.contains(u"clave-del-servidor")

@@ -158,7 +158,9 @@ TEST(PrinterRules, AccentsOverCapitalsRiseAboveTheOrigin)
             };
             const auto s = extent(surface), r = extent(rendered);
             for (size_t side = 0; side < 4; ++side) EXPECT_NEAR(r[side], s[side], 1) << side;
-            if (turn == u'N') EXPECT_LT(s[1], 100 - 5) << "the accent stands above the origin";
+            if (turn == u'N') {
+                EXPECT_LT(s[1], 100 - 5) << "the accent stands above the origin";
+            }
         }
 }
 
