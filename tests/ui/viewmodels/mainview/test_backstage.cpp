@@ -1,6 +1,10 @@
 #include "ViewModelFixture.h"
 
+#include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
+#include "support/LoopbackPrinter.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
 
 #include <QTest>
 
@@ -14,13 +18,38 @@ namespace {
 
 using BackstageTest = MainViewModelTest;
 
-TEST_F(BackstageTest, StoreSetsTheFlagAsOneStepOnlyOnce)
+// The store page shows the label as stored; the label takes that mode only once its format went.
+TEST_F(BackstageTest, StoreChangesTheLabelOnlyOnceItsFormatWasStored)
 {
+    LoopbackPrinter printer;
+    UI::ViewModels::PrintingViewModel& printing = vm->Printing();
+    printing.PrinterStore().Replace({LoopbackProfile("Bodega", printer.Port(), "zpl")});
+    printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
+    vm->Controller().Document().Objects.emplace_back(Core::ObjectFactory::Create(
+        Core::NewObjectKind::Text, 2000, 2000, QStringLiteral("Titulo"), QStringLiteral("Hola")));
+    vm->Controller().AcceptAsBaseline();
+    const QByteArray before = Core::TlabSerializer::Serialize(vm->Controller().Document());
+
     Wait(vm->StoreLabelAsync());
+    ASSERT_NE(printing.PrintPage(), nullptr);
+    EXPECT_TRUE(printing.PrintPage()->IsStorageMode()) << "the page compiles the stored form";
+    EXPECT_FALSE(vm->Controller().IsDirty());
+    vm->CloseBackstage();
+    EXPECT_EQ(printing.PrintPage(), nullptr);
+    EXPECT_FALSE(vm->Controller().Document().Storage.Enabled);
+    EXPECT_FALSE(vm->Controller().IsDirty()) << "left without storing: the label as it was";
+    EXPECT_EQ(vm->Controller().History().UndoCount(), 0);
+    EXPECT_EQ(Core::TlabSerializer::Serialize(vm->Controller().Document()), before);
+
+    Wait(vm->StoreLabelAsync());
+    ASSERT_NE(printing.PrintPage(), nullptr);
+    Wait(printing.PrintPage()->Send().StoreFormatCommand()->ExecuteAsync());
+    const std::optional<QByteArray> stored = printer.NextJob();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->contains("^DF")) << stored->toStdString();
+    vm->CloseBackstage();
     EXPECT_TRUE(vm->Controller().Document().Storage.Enabled);
     EXPECT_TRUE(vm->Controller().IsDirty());
-    EXPECT_EQ(vm->Controller().History().UndoCount(), 1);
-    Wait(vm->StoreLabelAsync());
     EXPECT_EQ(vm->Controller().History().UndoCount(), 1);
 }
 
