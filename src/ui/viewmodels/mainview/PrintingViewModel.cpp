@@ -21,11 +21,12 @@
 #include "core/model/TlabSerializer.h"
 
 #include <QEventLoop>
+#include <QFuture>
+#include <QPromise>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -447,7 +448,19 @@ void PrintingViewModel::StopJobs()
 
 QCoro::Task<> PrintingViewModel::JobsStoppedAsync()
 {
-    while (IsPrinting()) co_await qCoro(this, &PrintingViewModel::PrintingChanged);
+    if (!IsPrinting()) co_return;
+    // Kept by the watch until the last job stopped; awaited through its future, which resumes
+    // from the event loop, never from inside a job's own change.
+    auto stopped = std::make_shared<QPromise<void>>();
+    QFuture<void> done = stopped->future();
+    stopped->start();
+    auto* watch = new QObject(this);
+    connect(this, &PrintingViewModel::PrintingChanged, watch, [this, stopped, watch] {
+        if (IsPrinting() || stopped->future().isFinished()) return;
+        stopped->finish();
+        watch->deleteLater();
+    });
+    co_await done;
 }
 
 void PrintingViewModel::EndJobs(std::chrono::milliseconds within)
