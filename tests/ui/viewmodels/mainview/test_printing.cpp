@@ -1066,6 +1066,39 @@ TEST_F(PrintPageHostTest, ACodePanelSendCountsOnTheCountersAndWaitsForAJobUsingT
     EXPECT_EQ(serial->InitialValue, 3010);
 }
 
+// A job stopping on its way ends at the next label's end: Pause is not offered meanwhile, a press
+// of it holds nothing, and the job's log says Cancel was asked.
+TEST_F(PrintPageHostTest, AStoppingJobOffersNoPauseAndLogsItsCancel)
+{
+    LoopbackPrinter::Options slow;
+    slow.readRate = 20000;
+    slow.receiveBuffer = 4096;
+    LoopbackPrinter printer(slow);
+    UsePrinter(printer.Port());
+    AddSerial();
+    Wait(printing.PrintAsync());
+    UI::ViewModels::PrintViewModel* page = printing.PrintPage();
+    ASSERT_NE(page, nullptr);
+    page->Settings().SetQuantity(Core::Decimal(5000));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
+    UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
+    QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(SpinUntil([&] { return printer.Reading().size() > 2000; }, std::chrono::seconds(10)));
+    UI::ViewModels::PrintProgressViewModel& progress = job->Progress();
+    Wait(progress.CancelCommand()->ExecuteAsync());
+    ASSERT_EQ(job->Stage(), UI::ViewModels::JobStage::Stopping);
+    EXPECT_FALSE(progress.PauseCommand()->CanExecute());
+    Wait(progress.PauseAsync());
+    EXPECT_NE(progress.Header(), Texts::Current()["PrintLivePausedHeader"]);
+    ASSERT_TRUE(SpinUntil([&] { return job && job->HasEnded(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(progress.Phase(), UI::ViewModels::PrintPhase::Cancelled);
+    const QStringList& log = progress.Log();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& line) {
+        return line.endsWith(Texts::Current()["PrintLiveLogCancelRequested"]);
+    })) << log.join(" | ").toStdString();
+}
+
 TEST_F(PrintPageHostTest, WithoutAHostNoPageIsOpened)
 {
     attached = false;
