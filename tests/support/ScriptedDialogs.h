@@ -34,12 +34,12 @@ public:
         UI::Services::PickerOptions Picker;  // file dialogs only
     };
 
-    // Kinds: "AskSaveChanges" (SaveChoice), "LabelSetup" (optional<LabelSetupResult>),
-    // "LabelProperties" (optional<LabelPropertiesResult>), "StandardGallery" and "ImportZpl"
-    // (optional<LabelDocument>), "ManagePrinters", "OpenDataFile" (optional<QString>),
-    // "DataWizard" (optional<DataWizardResult>), "ViewData", "DataPassword" (optional<PasswordAnswer>),
-    // "EditVariable" (optional<VariableEditResult>), "EditRfid" (optional<RfidTag>),
-    // "ShowMessage", "Confirm" (bool), "OpenFile" and "SaveFile" (StorageFile).
+    // Kinds: "AskSaveChanges" (SaveChoice), "AskQuitWhilePrinting" (QuitChoice), "LabelSetup"
+    // (optional<LabelSetupResult>), "LabelProperties" (optional<LabelPropertiesResult>), "StandardGallery" and
+    // "ImportZpl" (optional<LabelDocument>), "ManagePrinters", "OpenDataFile" (optional<QString>), "DataWizard"
+    // (optional<DataWizardResult>), "ViewData", "DataPassword" (optional<PasswordAnswer>), "EditVariable"
+    // (optional<VariableEditResult>), "EditRfid" (optional<RfidTag>), "ShowMessage", "Confirm" (bool), "OpenFile" and
+    // "SaveFile" (StorageFile).
     ScriptedDialogs& Then(QString kind, std::any value = {}, std::shared_ptr<QPromise<void>> gate = nullptr)
     {
         script.push_back({std::move(kind), std::move(value), std::move(gate)});
@@ -73,6 +73,11 @@ public:
     {
         co_return co_await Next<UI::ViewModels::SaveChoice>("AskSaveChanges", Args(name),
                                                             UI::ViewModels::SaveChoice::Cancel);
+    }
+    QCoro::Task<UI::ViewModels::QuitChoice> AskQuitWhilePrintingAsync(QString printer) override
+    {
+        co_return co_await Next<UI::ViewModels::QuitChoice>("AskQuitWhilePrinting", Args(printer),
+                                                            UI::ViewModels::QuitChoice::Stay);
     }
     QCoro::Task<std::optional<UI::ViewModels::LabelSetupResult>>
     LabelSetupAsync(UI::ViewModels::LabelSetupRequest request) override

@@ -525,7 +525,10 @@ private:
     {
         auto& w = result.Warnings;
         w.insert(w.begin(),
-                 PrintWarning::Of(WarningCode::ColumnsComputerValues, std::nullopt, QString::number(columns_)));
+                 document_.Setup.Media == MediaKind::Sheet
+                     ? PrintWarning::Of(WarningCode::SheetComputerValues, std::nullopt,
+                                        QString::number(PrintLayout::CellsPerPage(document_.Setup)))
+                     : PrintWarning::Of(WarningCode::ColumnsComputerValues, std::nullopt, QString::number(columns_)));
         if (RecordCompiler::IsRecordJob(document_, job_))
             w.insert(w.begin(),
                      PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(SelectedRecords(job_))));
@@ -779,7 +782,7 @@ CompileResult JobCompiler::CompileOnce(const IPrinterLanguage& language, const L
     const PrintJob rowsJob = RowsJob(document, job);
     CompileResult result = RecordCompiler::Compile(language, document, rowsJob, options);
     result.LabelEnds = RowsAsLabels(result.LabelEnds, document, job, cells);
-    return WithNote(std::move(result), labels, RecordCompiler::TotalLabels(document, rowsJob));
+    return WithNote(std::move(result), document.Setup, labels, RecordCompiler::TotalLabels(document, rowsJob));
 }
 
 bool JobCompiler::IsConsecutive(const LabelDocument& document, const PrintJob& job)
@@ -845,7 +848,8 @@ CompileResult JobCompiler::CompileConsecutive(const IPrinterLanguage& language, 
                                               const PrintJob& job, const CompileOptions& options, int32_t cells,
                                               int64_t labels, int64_t rows)
 {
-    return WithNote(ConsecutivePages(language, document, job, options, cells, labels, rows).Compile(), labels, rows);
+    return WithNote(ConsecutivePages(language, document, job, options, cells, labels, rows).Compile(), document.Setup,
+                    labels, rows);
 }
 
 LabelDocument JobCompiler::PageDocument(const LabelDocument& document)
@@ -883,11 +887,27 @@ void JobCompiler::Freeze(LabelObject& object, const LabelDocument& document, con
     if (image) image->FilePath = text;
 }
 
-CompileResult JobCompiler::WithNote(CompileResult result, int64_t labels, int64_t rows)
+WarningCode JobCompiler::PagesNote(const LabelSetup& setup)
 {
-    result.Warnings.insert(result.Warnings.begin(),
-                           PrintWarning::Of(WarningCode::ColumnsConsecutive, std::nullopt,
-                                            QStringLiteral("%1 → %2").arg(labels).arg(rows)));
+    switch (setup.Media) {
+    case MediaKind::Roll:
+        return WarningCode::ColumnsConsecutive;
+    case MediaKind::Sheet:
+        return WarningCode::SheetsConsecutive;
+    }
+    return WarningCode::ColumnsConsecutive;
+}
+
+bool JobCompiler::IsPagesNote(const PrintWarning& warning)
+{
+    return warning.Code == WarningCode::ColumnsConsecutive || warning.Code == WarningCode::SheetsConsecutive;
+}
+
+CompileResult JobCompiler::WithNote(CompileResult result, const LabelSetup& setup, int64_t labels, int64_t rows)
+{
+    result.Warnings.insert(
+        result.Warnings.begin(),
+        PrintWarning::Of(PagesNote(setup), std::nullopt, QStringLiteral("%1 → %2").arg(labels).arg(rows)));
     return result;
 }
 

@@ -45,6 +45,9 @@ public:
     static int32_t Pages(const LabelDocument& document, const PrintJob& job);
     static std::optional<RecordCompiler::LabelInJob> CellLabel(const LabelDocument& document, const PrintJob& job,
                                                                int32_t page, int32_t column, int32_t row);
+    // The note of how labels fill the pages of a multi-cell layout: rows of a roll, or sheets.
+    static WarningCode PagesNote(const LabelSetup& setup);
+    static bool IsPagesNote(const PrintWarning& warning);
     // Whether consecutive labels differ on a multi-cell page, so that every page is its own compile.
     static bool IsConsecutive(const LabelDocument& document, const PrintJob& job);
 
@@ -69,7 +72,7 @@ private:
     static CompileResult CompileConsecutive(const IPrinterLanguage& language, const LabelDocument& document,
                                             const PrintJob& job, const CompileOptions& options, int32_t cells,
                                             int64_t labels, int64_t rows);
-    static CompileResult WithNote(CompileResult result, int64_t labels, int64_t rows);
+    static CompileResult WithNote(CompileResult result, const LabelSetup& setup, int64_t labels, int64_t rows);
 };
 
 }  // namespace TarelBarcode::Core

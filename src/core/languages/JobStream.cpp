@@ -116,8 +116,7 @@ JobStream::Result Cut(const IPrinterLanguage& language, const LabelDocument& doc
             change.IncludeStoredFormat = job.IncludeStoredFormat() && from == 0;
             CompileResult compiled =
                 JobCompiler::Compile(language, expandedDocument, expandedJob.With(std::move(change)), shared);
-            std::erase_if(compiled.Warnings,
-                          [](const PrintWarning& w) { return w.Code == WarningCode::ColumnsConsecutive; });
+            std::erase_if(compiled.Warnings, [](const PrintWarning& w) { return JobCompiler::IsPagesNote(w); });
             if (set == 0) PrintWarnings::Merge(result.Warnings, compiled.Warnings);
             if (compiled.HasErrors()) {
                 if (set > 0) PrintWarnings::Merge(result.Warnings, compiled.Warnings);
@@ -136,7 +135,7 @@ JobStream::Result Cut(const IPrinterLanguage& language, const LabelDocument& doc
     }
     if (PrintLayout::CellsPerPage(document.Setup) > 1)
         result.Warnings.insert(result.Warnings.begin(),
-                               PrintWarning::Of(WarningCode::ColumnsConsecutive, std::nullopt,
+                               PrintWarning::Of(JobCompiler::PagesNote(document.Setup), std::nullopt,
                                                 QStringLiteral("%1 → %2").arg(total).arg(
                                                     JobCompiler::Pages(expandedDocument, expandedJob))));
     return result;
@@ -316,7 +315,7 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
         compilingJob.reset();
         // Each slice counts its own records and rows; the job's counts go in front at the end.
         std::erase_if(compiled.Warnings, [](const PrintWarning& w) {
-            return w.Code == WarningCode::DataRecords || w.Code == WarningCode::ColumnsConsecutive;
+            return w.Code == WarningCode::DataRecords || JobCompiler::IsPagesNote(w);
         });
         PrintWarnings::Merge(result.Warnings, compiled.Warnings);
         if (compiled.HasErrors()) {
@@ -473,7 +472,7 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
         w.insert(w.begin(), PrintWarning::Of(WarningCode::DataRecords, std::nullopt, QString::number(result.Records)));
     if (cells > 1 && result.Records > 0)
         w.insert(w.begin(),
-                 PrintWarning::Of(WarningCode::ColumnsConsecutive, std::nullopt,
+                 PrintWarning::Of(JobCompiler::PagesNote(document.Setup), std::nullopt,
                                   QStringLiteral("%1 → %2").arg(labelsSent).arg(rowsSent)));
     return result;
 }

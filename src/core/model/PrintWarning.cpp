@@ -76,6 +76,10 @@ WarningSeverity SeverityOf(WarningCode code)
         return S::Info;
     case C::ColumnsComputerValues:
         return S::Info;
+    case C::SheetsConsecutive:
+        return S::Info;
+    case C::SheetComputerValues:
+        return S::Info;
     case C::GraphicsStored:
         return S::Info;
     case C::StorageNotSupported:

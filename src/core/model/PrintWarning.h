@@ -23,8 +23,9 @@ TAREL_ENUM(WarningCode,
            // RFID and values
            RfidPrinterWithoutRfid, RfidInvalid, VariableValueMissing, FormulaError, InverseTextNeedsSize,
            // How the job is carried out
-           CounterByComputer, DataRecords, ColumnsConsecutive, ColumnsComputerValues, GraphicsStored,
-           StorageNotSupported, RfidNotSupported, TextSizeApproximated, DataNoRecords,
+           CounterByComputer, DataRecords, ColumnsConsecutive, ColumnsComputerValues, SheetsConsecutive,
+           SheetComputerValues, GraphicsStored, StorageNotSupported, RfidNotSupported, TextSizeApproximated,
+           DataNoRecords,
            // Label check
            ObjectOutsideLabel, ObjectPartlyOutside, ModuleBelowPrinter, TextTooSmall,
            // Images drawn as rectangles

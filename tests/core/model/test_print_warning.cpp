@@ -47,6 +47,8 @@ TEST(PrintWarning, CodesKeepTheirNumbersAndSeverities)
         {"DataRecords", S::Info},
         {"ColumnsConsecutive", S::Info},
         {"ColumnsComputerValues", S::Info},
+        {"SheetsConsecutive", S::Info},
+        {"SheetComputerValues", S::Info},
         {"GraphicsStored", S::Info},
         {"StorageNotSupported", S::Info},
         {"RfidNotSupported", S::Warning},

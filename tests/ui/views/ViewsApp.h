@@ -208,6 +208,16 @@ public:
         }
         co_return true;
     }
+    bool IsPrinting() const override { return main && main->Printing().IsPrinting(); }
+    QCoro::Task<bool> ConfirmQuitAsync() override
+    {
+        const bool agreed = co_await ConfirmDiscardAsync();
+        co_return agreed;
+    }
+    void EndJobs(std::chrono::milliseconds within) override
+    {
+        if (main) main->Printing().EndJobs(within);
+    }
     QCoro::Task<> OpenFileAsync(QString path) override
     {
         opened << path;

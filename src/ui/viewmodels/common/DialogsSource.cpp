@@ -49,6 +49,8 @@ public:
     }
     QCoro::Task<> ShowMessageAsync(QString, QString) override { co_return; }
     QCoro::Task<bool> ConfirmAsync(QString, QString, QString, QString) override { co_return false; }
+    // Nobody to ask, and nobody to keep from leaving: the job stops as Cancel stops it.
+    QCoro::Task<QuitChoice> AskQuitWhilePrintingAsync(QString) override { co_return QuitChoice::Stop; }
 
 private:
     QuietStorage storage_;

@@ -19,6 +19,8 @@ namespace TarelBarcode::UI::ViewModels {
 
 // The answer to the question before unsaved changes are lost; closing the question is Cancel.
 enum class SaveChoice { Save, Discard, Cancel };
+// Quitting while a job goes: once it has ended, after stopping it as Cancel does, or not at all.
+enum class QuitChoice { Wait, Stop, Stay };
 
 // What the new-label wizard produced.
 struct LabelSetupResult {
@@ -88,6 +90,8 @@ public:
     virtual Services::IStorageProvider& Storage() = 0;
 
     virtual QCoro::Task<SaveChoice> AskSaveChangesAsync(QString documentName) = 0;
+    // A job still goes to that printer while the user quits.
+    virtual QCoro::Task<QuitChoice> AskQuitWhilePrintingAsync(QString printerName) = 0;
     virtual QCoro::Task<std::optional<LabelSetupResult>> LabelSetupAsync(LabelSetupRequest request) = 0;
     virtual QCoro::Task<std::optional<LabelPropertiesResult>> LabelPropertiesAsync(Core::LabelDocument document) = 0;
     // The document made for the chosen standard label.

@@ -45,7 +45,8 @@ MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServi
         *label_, *codePanel_, dialogs_, settings_,
         PrintingLinks{parts_.SettingsPath, parts_.Compile, parts_.Now, parts_.UserName,
                       [this]() -> Data::DataAccess& { return dataSource_->Data(); },
-                      [this](Core::PrintJob job) { return globalStore_->ReserveGlobalsAsync(std::move(job)); }, *this});
+                      [this](Core::PrintJob job) { return globalStore_->ReserveGlobalsAsync(std::move(job)); }, *this,
+                      [this] { return currentFile_; }});
     VariablesPanelLinks variableLinks{*printing_, *dataSource_, [this](const QString& name) {
                                           editing_->SetActiveTool(Core::NewObjectKind::Text);
                                           editing_->SetPendingVariable(name);

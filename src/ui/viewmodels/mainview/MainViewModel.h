@@ -147,6 +147,9 @@ public:
     // ---- File commands
     // True when the caller may replace the open label: clean, discarded, or saved.
     QCoro::Task<bool> ConfirmDiscardAsync();
+    // True when the run may end: no job on its way (waited for, or stopped as Cancel stops it),
+    // and the label clean, discarded or saved.
+    QCoro::Task<bool> ConfirmQuitAsync();
     QCoro::Task<> NewAsync();
     QCoro::Task<> NewFromStandardAsync();
     QCoro::Task<> LabelPropertiesAsync();

@@ -16,11 +16,7 @@ QCoro::Task<> MainViewModel::StoreLabelAsync()
 {
     AsyncCommand* print = printing_->PrintCommand();
     if (!print->CanExecute()) co_return;
-    if (!label_->Document().Storage.Enabled) {
-        label_->Document().Storage.Enabled = true;
-        label_->Commit(std::nullopt, true);
-    }
-    co_await print->ExecuteAsync();
+    co_await printing_->StoreAsync();
 }
 
 namespace {

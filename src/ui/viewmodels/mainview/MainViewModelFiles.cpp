@@ -82,6 +82,26 @@ QCoro::Task<bool> MainViewModel::ConfirmDiscardAsync()
     co_return false;
 }
 
+QCoro::Task<bool> MainViewModel::ConfirmQuitAsync()
+{
+    if (const std::optional<QString> printer = printing_->PrintingOn()) {
+        const QuitChoice choice = co_await dialogs_().AskQuitWhilePrintingAsync(*printer);
+        switch (choice) {
+        case QuitChoice::Wait:
+            break;
+        case QuitChoice::Stop:
+            printing_->StopJobs();
+            break;
+        case QuitChoice::Stay:
+            co_return false;
+        }
+        // Its counters are in the label by then, so the save question covers them.
+        co_await printing_->JobsStoppedAsync();
+    }
+    const bool agreed = co_await ConfirmDiscardAsync();
+    co_return agreed;
+}
+
 QCoro::Task<> MainViewModel::NewAsync()
 {
     // Without a host no wizard ran, so there are no edited printers to read again.
@@ -301,6 +321,7 @@ QCoro::Task<bool> MainViewModel::SaveCoreAsync(bool saveAs)
         co_return false;
     }
     currentFile_ = target;
+    printing_->LabelSaved();
     RememberRecent(target);
     label_->MarkSaved();
     Notify(&MainViewModel::WindowTitleChanged);

@@ -18,6 +18,12 @@
 #include "ui/services/FilePickers.h"
 #include "ui/services/PrintErrors.h"
 
+#include "core/model/TlabSerializer.h"
+
+#include <QEventLoop>
+#include <QFuture>
+#include <QPromise>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -53,7 +59,13 @@ PrintingViewModel::PrintingViewModel(DocumentController& label, ICodePanel& code
 {
     if (const auto* last = printerStore_.Last()) activePrinter_ = *last;
     // A page left with a job under way belongs to the label it was opened on.
-    connect(&label_, &DocumentController::DocumentChanged, this, [this] { liveJobOfThisLabel_ = false; });
+    connect(&label_, &DocumentController::DocumentChanged, this, [this] {
+        liveJobOfThisLabel_ = false;
+        // Its jobs keep their label: they write their counters to its file from now on.
+        for (const auto& weak : jobLabels_)
+            if (const auto label = weak.lock()) label->Open = false;
+        std::erase_if(jobLabels_, [](const auto& weak) { return weak.expired(); });
+    });
     connect(&label_, &DocumentController::StateChanged, this, &PrintingViewModel::NotifySend);
 }
 
@@ -144,6 +156,69 @@ QCoro::Task<> PrintingViewModel::ManagePrintersAsync()
     }
 }
 
+std::shared_ptr<PrintingViewModel::JobLabel> PrintingViewModel::LabelOfJob() const
+{
+    auto label = std::make_shared<JobLabel>();
+    const Core::LabelDocument& open = label_.Document();
+    for (const auto& variable : open.Variables)
+        if (const auto* counter = dynamic_cast<const Core::CounterVariable*>(variable.get());
+            counter && counter->RememberLastValue)
+            label->Counters.Variables.push_back(variable);
+    label->Counters.DataSource = open.DataSource;
+    if (links_.LabelFile) label->File = links_.LabelFile();
+    return label;
+}
+
+void PrintingViewModel::LabelSaved()
+{
+    if (!links_.LabelFile) return;
+    for (const auto& weak : jobLabels_)
+        if (const auto label = weak.lock(); label && label->Open) label->File = links_.LabelFile();
+}
+
+void PrintingViewModel::RememberCounters(JobLabel& label, const Core::PrintJob& job)
+{
+    std::vector<std::pair<QString, int64_t>> next;
+    for (const auto& variable : label.Counters.Variables)
+        if (const auto* counter = dynamic_cast<const Core::CounterVariable*>(variable.get()))
+            next.emplace_back(counter->Name, Core::RecordCompiler::NextStart(*counter, label.Counters, job));
+    if (next.empty()) return;
+    if (!label.Open) {
+        WriteCounters(label, next);
+        return;
+    }
+    for (const auto& variable : label_.Document().Variables)
+        if (auto* counter = dynamic_cast<Core::CounterVariable*>(variable.get()); counter && counter->RememberLastValue)
+            for (const auto& [name, start] : next)
+                if (name == counter->Name) counter->InitialValue = start;
+    label_.Commit(std::nullopt, true);
+}
+
+void PrintingViewModel::WriteCounters(const JobLabel& label, const std::vector<std::pair<QString, int64_t>>& next)
+{
+    // A label never saved has nowhere to keep them.
+    if (!label.File) return;
+    QString failure;
+    try {
+        Core::LabelDocument stored = Core::TlabSerializer::Deserialize(label.File->ReadAll());
+        for (const auto& variable : stored.Variables)
+            if (auto* counter = dynamic_cast<Core::CounterVariable*>(variable.get());
+                counter && counter->RememberLastValue)
+                for (const auto& [name, start] : next)
+                    if (name == counter->Name) counter->InitialValue = start;
+        label.File->WriteAll(Core::TlabSerializer::Serialize(stored));
+        return;
+    } catch (const Services::StorageError& e) {
+        failure = e.Message();
+    } catch (const Core::TlabFormatException& e) {
+        failure = e.Detail().value_or(QString::fromUtf8(e.what()));
+    }
+    if (!dialogs_.HostAttached()) return;
+    const Texts& texts = Texts::Current();
+    Detach(dialogs_().ShowMessageAsync(texts["CmdPrint"],
+                                       texts.Format("PrintCountersNotWritten", label.File->Name(), failure)));
+}
+
 void PrintingViewModel::RememberCounters(const Core::PrintJob& job)
 {
     // Every start is taken from the label as it was printed, then written.
@@ -182,6 +257,16 @@ QCoro::Task<> PrintingViewModel::SendToPrinterAsync()
         codePanel_.SetSendStatus(Texts::Current().Format("SendLanguageMismatch", shown, printer.Name), true);
         co_return;
     }
+    // The panel shows the counters' next starts, which a job of this label on its way is using.
+    const std::shared_ptr<JobLabel> label = LabelOfJob();
+    if (!label->Counters.Variables.empty())
+        for (const auto& weak : jobLabels_)
+            if (const auto running = weak.lock(); running && running->Open && running->Job && running->Job->IsBusy()) {
+                codePanel_.SetSendStatus(Texts::Current().Format("SendWhileCounting", running->Job->Printer().Name),
+                                         true);
+                co_return;
+            }
+    jobLabels_.push_back(label);
     codePanel_.SetSendStatus(Texts::Current()["PrinterSending"], false);
     // What the panel showed when the user asked is what is sent.
     const QByteArray bytes = codePanel_.Bytes();
@@ -204,6 +289,8 @@ QCoro::Task<> PrintingViewModel::SendToPrinterAsync()
     }
     codePanel_.SetSendStatus(Texts::Current().Format("SendDone", static_cast<qlonglong>(bytes.size()), printer.Name),
                              false);
+    // Its one label used the counters' numbers, as a job's labels do.
+    RememberCounters(*label, Core::PrintJob());
 }
 
 AsyncCommand* PrintingViewModel::ManagePrintersCommand()
@@ -250,11 +337,27 @@ QCoro::Task<> PrintingViewModel::PrintAsync()
     co_return;
 }
 
+QCoro::Task<> PrintingViewModel::StoreAsync()
+{
+    if (!dialogs_.HostAttached()) co_return;
+    FinishPrint();
+    // Not a change of the label yet: the page compiles the stored form, and leaving it decides.
+    const bool stored = label_.Document().Storage.Enabled;
+    label_.Document().Storage.Enabled = true;
+    co_await PrintAsync();
+    if (!printPage_) {
+        label_.Document().Storage.Enabled = stored;
+        co_return;
+    }
+    storeTried_ = !stored;
+}
+
 void PrintingViewModel::HookPrintPage(PrintViewModel& page)
 {
-    connect(&page, &PrintViewModel::JobPrinted, this, [this](const Core::PrintJob& job) { RememberCounters(job); });
+    // A job sent remembers through the label it was started on; a file is saved at once.
+    connect(&page, &PrintViewModel::FilePrinted, this, [this](const Core::PrintJob& job) { RememberCounters(job); });
     PrintSendViewModel& send = page.Send();
-    connect(&send, &PrintSendViewModel::JobStarted, this, [this, &send](SentJob* job) { AdoptJob(job, send); });
+    connect(&send, &PrintSendViewModel::JobStarted, this, [this](SentJob* job) { AdoptJob(job); });
     HookPageRequests(page);
     page.SetPickSaveFile(
         [this](QString name, QString extension) { return PickPrintFileAsync(std::move(name), std::move(extension)); });
@@ -285,18 +388,25 @@ void PrintingViewModel::NotifyLiveJob()
     Notify(&PrintingViewModel::ShownPrinterChanged);
 }
 
-void PrintingViewModel::AdoptJob(SentJob* job, PrintSendViewModel& origin)
+void PrintingViewModel::AdoptJob(SentJob* job)
 {
     // A job before it that still runs goes on unseen and goes once it has ended.
     if (liveJob_ && liveJob_ != job && liveJob_->HasEnded()) ForgetJob(liveJob_);
     job->setParent(this);
     liveJob_ = job;
     liveJobOfThisLabel_ = true;
-    // The page passes its job's labels on while it is there; once it was let go, the job does.
-    QPointer<PrintSendViewModel> page(&origin);
-    connect(job, &SentJob::Printed, this, [this, page, job](const Core::PrintJob& printed) {
-        if (!page && job == liveJob_ && liveJobOfThisLabel_) RememberCounters(printed);
-    });
+    // The printer the job goes to is the window's from now on, and the one the next run starts
+    // with; the label takes it when the page is left, as a change of the job would stop the job.
+    if (const Printing::PrinterProfile* used = printerStore_.Find(job->Printer().Name)) {
+        printerStore_.Remember(used);
+        UseActivePrinter(*used);
+    }
+    // The job's labels count on the counters of the label it was started on, wherever that is now.
+    const std::shared_ptr<JobLabel> label = LabelOfJob();
+    label->Job = job;
+    jobLabels_.push_back(label);
+    connect(job, &SentJob::Printed, this,
+            [this, label](const Core::PrintJob& printed) { RememberCounters(*label, printed); });
     const auto seen = [this, job] {
         if (!job->HasEnded()) return;
         if (job != liveJob_ || !job->Progress().IsOpen()) ForgetJob(job);
@@ -304,9 +414,71 @@ void PrintingViewModel::AdoptJob(SentJob* job, PrintSendViewModel& origin)
     connect(job, &SentJob::StageChanged, this, [this, job, seen] {
         seen();
         if (job == liveJob_) Notify(&PrintingViewModel::ShownPrinterChanged);
+        Notify(&PrintingViewModel::PrintingChanged);
     });
     connect(&job->Progress(), &PrintProgressViewModel::IsOpenChanged, this, seen);
     NotifyLiveJob();
+    Notify(&PrintingViewModel::PrintingChanged);
+}
+
+std::vector<SentJob*> PrintingViewModel::BusyJobs() const
+{
+    std::vector<SentJob*> busy;
+    for (SentJob* job : findChildren<SentJob*>(Qt::FindDirectChildrenOnly))
+        if (job->IsBusy()) busy.push_back(job);
+    return busy;
+}
+
+bool PrintingViewModel::IsPrinting() const
+{
+    return !BusyJobs().empty();
+}
+
+std::optional<QString> PrintingViewModel::PrintingOn() const
+{
+    const std::vector<SentJob*> busy = BusyJobs();
+    if (busy.empty()) return std::nullopt;
+    return busy.front()->Printer().Name;
+}
+
+void PrintingViewModel::StopJobs()
+{
+    for (SentJob* job : BusyJobs()) Detach(job->Progress().CancelAsync());
+}
+
+QCoro::Task<> PrintingViewModel::JobsStoppedAsync()
+{
+    if (!IsPrinting()) co_return;
+    // Kept by the watch until the last job stopped; awaited through its future, which resumes
+    // from the event loop, never from inside a job's own change.
+    auto stopped = std::make_shared<QPromise<void>>();
+    QFuture<void> done = stopped->future();
+    stopped->start();
+    auto* watch = new QObject(this);
+    connect(this, &PrintingViewModel::PrintingChanged, watch, [this, stopped, watch] {
+        if (IsPrinting() || stopped->future().isFinished()) return;
+        stopped->finish();
+        watch->deleteLater();
+    });
+    co_await done;
+}
+
+void PrintingViewModel::EndJobs(std::chrono::milliseconds within)
+{
+    for (const auto& weak : jobLabels_)
+        if (const auto label = weak.lock()) label->Open = false;
+    if (!IsPrinting()) return;
+    StopJobs();
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &PrintingViewModel::PrintingChanged, &loop, [this, &loop] {
+        if (!IsPrinting()) loop.quit();
+    });
+    limit.start(within);
+    // The run's own loop has ended: this one only lets the jobs reach their end.
+    if (IsPrinting()) loop.exec();
 }
 
 void PrintingViewModel::ForgetJob(SentJob* job)
@@ -363,11 +535,14 @@ void PrintingViewModel::FinishPrint()
     disconnect(page.get(), &PrintViewModel::ManagePrintersRequested, this, nullptr);
     disconnect(page.get(), &PrintViewModel::CloseRequested, this, nullptr);
     disconnect(page.get(), &PrintViewModel::ObjectRequested, this, nullptr);
+    if (std::exchange(storeTried_, false) && !page->Send().HasStored()) label_.Document().Storage.Enabled = false;
     // Roll settings, speed and darkness were recorded as they were written; the design follows them now.
     label_.Commit(std::nullopt, true);
     if (page->Send().HasPrinted() && page->Settings().Printer())
-        if (const Printing::PrinterProfile* used = printerStore_.Find(page->Settings().Printer()->Name))
+        if (const Printing::PrinterProfile* used = printerStore_.Find(page->Settings().Printer()->Name)) {
             SetActivePrinter(used);
+            AdoptPrinter(*used);
+        }
     PrintViewModel* leaving = page.release();
     leaving->setParent(this);
     // A large job's records and previews are freed in many small blocks the allocator keeps;

@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,9 @@ struct PrintingLinks {
     // Reserves the starts of a job's global counters; fails with GlobalReservationError.
     std::function<QCoro::Task<Core::CounterStarts>(Core::PrintJob)> ReserveGlobals;
     IBackstage& Backstage;  // must outlive the printing part
+    // The open label's file; none for a label never saved. A job's counters are written there
+    // once the window holds another label.
+    std::function<Services::StorageFile()> LabelFile = {};
 };
 
 // The active printer and its store, the backstage's print page, and the code panel's send to the
@@ -100,8 +104,27 @@ public:
     std::optional<QString> ShownPrinterName() const;
     // Opens a new print page over the open label in the backstage (with a host only).
     QCoro::Task<> PrintAsync();
+    // The print page with the label's format stored on the printer; the label keeps that mode
+    // once the page stored or sent it, and is as it was when the page is left without.
+    QCoro::Task<> StoreAsync();
     // After a printed job: counters that remember their last value start after it; one undo step.
     void RememberCounters(const Core::PrintJob& job);
+    // The open label was saved, perhaps under another name: its jobs write their counters there.
+    void LabelSaved();
+
+    // Whether a job is on its way to the printer (checked, reserved, prepared or sent): quitting
+    // now would cut it. "Printing" follows it.
+    bool IsPrinting() const;
+    // The printer of the first such job, or none.
+    std::optional<QString> PrintingOn() const;
+    // Every job on its way stops as Cancel stops it: after a whole label, the printer told to drop
+    // what it holds, its history line written and its counters kept.
+    void StopJobs();
+    // Completes once no job is on its way.
+    QCoro::Task<> JobsStoppedAsync();
+    // The run ends without the label being saved: every job writes its counters to its label's
+    // file, and those on their way stop; returns once they stopped or the time is up.
+    void EndJobs(std::chrono::milliseconds within);
     // The print page's save hook: the file chosen for the job's bytes, or none when cancelled. The page
     // writes it whole (IStorageFile::WriteAll), so a failed write leaves the old file as it was.
     QCoro::Task<Services::StorageFile> PickPrintFileAsync(QString suggestedName, QString extension);
@@ -123,12 +146,24 @@ private:
     void HookPrintPage(PrintViewModel& page);
     void HookPageRequests(PrintViewModel& page);
     // A job a page started becomes this part's.
-    void AdoptJob(SentJob* job, PrintSendViewModel& origin);
+    void AdoptJob(SentJob* job);
     // A job whose end was seen goes.
     void ForgetJob(SentJob* job);
     void NotifyLiveJob();
     QCoro::Task<> ManagePrintersFromPageAsync();
     void ShowObjectsNamed(const QString& name);
+    // The label a job was started on: what its counters were, and where their next starts go.
+    struct JobLabel {
+        Core::LabelDocument Counters;  // its variables and data source as pressed
+        Services::StorageFile File;
+        bool Open = true;  // still the window's label
+        QPointer<SentJob> Job;  // none for the code panel's send
+    };
+    std::shared_ptr<JobLabel> LabelOfJob() const;
+    void RememberCounters(JobLabel& label, const Core::PrintJob& job);
+    // Next starts into a label that is not open; a failure is told once the host can.
+    void WriteCounters(const JobLabel& label, const std::vector<std::pair<QString, int64_t>>& next);
+    std::vector<SentJob*> BusyJobs() const;
 
     DocumentController& label_;
     ICodePanel& codePanel_;
@@ -141,8 +176,10 @@ private:
     std::unique_ptr<Services::StoredFormats> storedFormats_;
     std::unique_ptr<PrintViewModel> printPage_;
     int pageVisits_ = 0;
+    bool storeTried_ = false;  // the shown page stores a label that did not store before
     QPointer<SentJob> liveJob_;  // the last job started, a child of this part
     bool liveJobOfThisLabel_ = false;  // no other label was opened since it started
+    std::vector<std::weak_ptr<JobLabel>> jobLabels_;
 
     AsyncCommand* managePrintersCommand_ = nullptr;
     AsyncCommand* printCommand_ = nullptr;
@@ -152,6 +189,7 @@ signals:
     void LiveJobChanged();
     void ShownPrinterChanged();
     void PrintPageChanged();
+    void PrintingChanged();
 };
 
 }  // namespace TarelBarcode::UI::ViewModels

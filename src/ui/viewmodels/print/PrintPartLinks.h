@@ -74,7 +74,7 @@ public:
     virtual QDateTime Now() const = 0;
     // The list shows the warnings of a job that stopped on its way.
     virtual void ShowWarnings(const std::vector<Core::PrintWarning>& warnings) = 0;
-    // After a print: one label of nothing marked, the page rebuilt.
+    // After a print: nothing marked, the page rebuilt; the counts stay as they were set.
     virtual void ResetAfterPrint() = 0;
 };
 

@@ -150,6 +150,8 @@ JobLine PrintSendViewModel::LineNow() const
 SentJob* PrintSendViewModel::StartJob(const PrinterProfile& printer, int32_t requested)
 {
     auto* job = new SentJob(printer, requested, LineNow(), this);
+    // Whatever becomes of it, its bytes may hold the format to store.
+    if (jobSource_.LastResult() && jobSource_.LastResult()->StoredFormat) hasStored_ = true;
     // The page tells the job's steps while it is there.
     connect(job, &SentJob::StageChanged, this, [this, job] {
         const Texts& texts = Texts::Current();
@@ -395,6 +397,7 @@ void PrintSendViewModel::StopChanged()
 void PrintSendViewModel::AnnouncePrinted(const Core::PrintJob& job)
 {
     const Core::CounterStarts before = CounterStartsNow();
+    emit FilePrinted(job);
     emit JobPrinted(job);
     FollowCounterStarts(job, before);
 }
@@ -634,6 +637,7 @@ QCoro::Task<> PrintSendViewModel::StoreFormatAsync()
     if (!alive) co_return;
     if (!failure) {
         if (storedFormats_) storedFormats_->Remember(printer.Name, storedPath, format->Text);
+        hasStored_ = true;
         jobSource_.Rebuild();
         SetStatus(texts.Format(QStringLiteral("PrintStorageSaved"), storedPath, printer.Name), false);
     } else {

@@ -53,6 +53,8 @@ public:
     bool StatusIsError() const { return statusIsError_; }
     bool IsBusy() const;
     bool HasPrinted() const { return hasPrinted_; }
+    // The label's format went to the printer from this page: stored alone, or with a job.
+    bool HasStored() const { return hasStored_; }
     // The job the page shows: the last it started, or one given by ShowJob; none before. "Job"
     // is announced when it changes or goes.
     SentJob* Job() const { return job_; }
@@ -84,6 +86,8 @@ signals:
     void StatusIsErrorChanged();
     // After a job was sent or saved to a file: the labels that used their numbers.
     void JobPrinted(const Core::PrintJob& job);
+    // The same of a job saved to a file, just before JobPrinted: a sent job tells its own labels.
+    void FilePrinted(const Core::PrintJob& job);
     // A job was started at a press; it is a child of the page until someone takes it.
     void JobStarted(SentJob* job);
     void JobChanged();
@@ -161,6 +165,7 @@ private:
     bool errorsConfirmed_ = false, largeConfirmed_ = false, notReadyAcknowledged_ = false;
     std::optional<Core::CounterStarts> reservedStarts_;
     bool hasPrinted_ = false;
+    bool hasStored_ = false;
 
     AsyncCommand *print_ = nullptr, *storeFormat_ = nullptr;
 };

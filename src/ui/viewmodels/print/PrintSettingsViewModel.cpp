@@ -311,6 +311,13 @@ void PrintSettingsViewModel::ColumnsChanged()
     links_.Rebuild();
 }
 
+QString PrintSettingsViewModel::SheetText() const
+{
+    const Core::LabelGrid& grid = document_.Setup.Grid;
+    return Texts::Current().Format(QStringLiteral("PrintSheetText"), std::max(1, grid.Columns), std::max(1, grid.Rows),
+                                   Core::PrintLayout::CellsPerPage(document_.Setup));
+}
+
 QString PrintSettingsViewModel::RollWidthText() const
 {
     const Core::LabelSetup& setup = document_.Setup;
@@ -319,14 +326,6 @@ QString PrintSettingsViewModel::RollWidthText() const
         std::max(1, setup.Grid.Columns), Millimetres(Core::PrintLayout::PrintedWidth(setup), "0.0"),
         Millimetres(setup.Grid.HorizontalGap, "0.0"),
         Millimetres(static_cast<int64_t>(setup.Margins.Left) + setup.Margins.Right, "0.0"));
-}
-
-void PrintSettingsViewModel::ResetCounts()
-{
-    copies_ = sets_ = quantity_ = Core::Decimal(1);
-    Notify(&PrintSettingsViewModel::CopiesChanged);
-    Notify(&PrintSettingsViewModel::SetsChanged);
-    Notify(&PrintSettingsViewModel::QuantityChanged);
 }
 
 Command* PrintSettingsViewModel::ManagePrintersCommand()

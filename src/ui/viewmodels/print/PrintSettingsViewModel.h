@@ -82,11 +82,13 @@ public:
     // The eight fill orders in the language current when the page was made.
     const QStringList& FillOrders() const { return fillOrders_; }
     QString RollWidthText() const;
+    // A sheet keeps its own grid: the page says how many labels a sheet holds, and edits no columns.
+    bool IsSheet() const { return document_.Setup.Media == Core::MediaKind::Sheet; }
+    bool IsRoll() const { return !IsSheet(); }
+    QString SheetText() const;
 
     // Writes speed and darkness into the document's print defaults.
     void ApplyDefaults();
-    // After a print: one label, one copy, one set, without a rebuild.
-    void ResetCounts();
     // After a language switch: the fill orders are made again.
     void RefreshFillOrders();
     void ManagePrinters() { emit ManagePrintersRequested(); }
@@ -114,6 +116,9 @@ signals:
     void QuantityChanged();
     void RollColumnsChanged();
     void RollWidthTextChanged();
+    void IsSheetChanged();  // the page never changes the medium
+    void IsRollChanged();
+    void SheetTextChanged();
     void SetsChanged();
     void SpeedChanged();
     void UseDarknessChanged();

@@ -58,6 +58,7 @@ PrintViewModel::PrintViewModel(Core::LabelDocument& document, const std::vector<
     connect(settings_, &PrintSettingsViewModel::ManagePrintersRequested, this,
             &PrintViewModel::ManagePrintersRequested);
     connect(send_, &PrintSendViewModel::JobPrinted, this, &PrintViewModel::JobPrinted);
+    connect(send_, &PrintSendViewModel::FilePrinted, this, &PrintViewModel::FilePrinted);
 
     // The text service announces nothing but a language switch.
     connect(&Texts::Current(), &Texts::LanguageChanged, this, &PrintViewModel::RefreshTexts);
@@ -365,17 +366,22 @@ void PrintViewModel::UpdateRowsText(const Core::PrintJob& job, int32_t pages)
                             : QString(),
             &PrintViewModel::LabelsToPrintTextChanged);
 
+    // A sheet's labels fill whole sheets; a roll's fill rows across it.
+    const bool sheet = setup.Media == Core::MediaKind::Sheet;
     QString rows;
     if (job.Copies() <= 1 && job.Sets() <= 1) {
-        if (cells != 1) rows = texts.Format(QStringLiteral("PrintRowsText"), static_cast<qlonglong>(labels), pages);
+        if (cells != 1)
+            rows = texts.Format(sheet ? QStringLiteral("PrintSheetsText") : QStringLiteral("PrintRowsText"),
+                                static_cast<qlonglong>(labels), pages);
     } else if (cells == 1) {
         rows =
             texts.Format(QStringLiteral("PrintTotalText"), static_cast<qlonglong>(labels),
                          static_cast<qlonglong>(copies), static_cast<qlonglong>(sets), static_cast<qlonglong>(printed));
     } else {
-        rows = texts.Format(QStringLiteral("PrintTotalRowsText"), static_cast<qlonglong>(labels),
-                            static_cast<qlonglong>(copies), static_cast<qlonglong>(sets),
-                            static_cast<qlonglong>(printed), static_cast<qlonglong>(int64_t{pages} * sets));
+        rows =
+            texts.Format(sheet ? QStringLiteral("PrintTotalSheetsText") : QStringLiteral("PrintTotalRowsText"),
+                         static_cast<qlonglong>(labels), static_cast<qlonglong>(copies), static_cast<qlonglong>(sets),
+                         static_cast<qlonglong>(printed), static_cast<qlonglong>(int64_t{pages} * sets));
     }
     SetText(rowsText_, rows, &PrintViewModel::RowsTextChanged);
 }
@@ -426,9 +432,9 @@ void PrintViewModel::ShowWarnings(const std::vector<Core::PrintWarning>& warning
 void PrintViewModel::ResetAfterPrint()
 {
     const QString status = send_->Status();
+    // The number of labels, copies and sets stay as the user set them; the marked records went.
     suspendRebuild_ = true;
     try {
-        settings_->ResetCounts();
         records_->ClearMarksAndSearch();
     } catch (...) {
         suspendRebuild_ = false;

@@ -133,6 +133,7 @@ signals:
     void DocumentEdited();
     // After a job was sent or saved to a file.
     void JobPrinted(const Core::PrintJob& job);
+    void FilePrinted(const Core::PrintJob& job);
     void ManagePrintersRequested();
     void ObjectRequested(const QString& name);
     void CloseRequested();

@@ -130,13 +130,14 @@ bool PrintProgressViewModel::ShowSentNote() const
 
 bool PrintProgressViewModel::CanPause() const
 {
-    if (sendControl_) return phase_ == PrintPhase::Sending && !SendHeld();
+    // A job that stops ends at the next label's end: there is nothing left to hold.
+    if (sendControl_) return phase_ == PrintPhase::Sending && !SendHeld() && !Stopping();
     return tracking_ && phase_ == PrintPhase::Printing;
 }
 
 bool PrintProgressViewModel::CanResume() const
 {
-    if (sendControl_) return phase_ == PrintPhase::Sending && SendHeld();
+    if (sendControl_) return phase_ == PrintPhase::Sending && SendHeld() && !Stopping();
     return tracking_ && (phase_ == PrintPhase::Paused || phase_ == PrintPhase::Stopped);
 }
 
@@ -630,6 +631,7 @@ QCoro::Task<> PrintProgressViewModel::CancelAsync()
         if (cancel) sendControl_->Cancel.Cancel();
         sendControl_->Held = false;
         if (cancel) {
+            AddLog(Text("PrintLiveLogCancelRequested"));
             SetProperty(header_, Text("PrintLiveStopping"), &PrintProgressViewModel::HeaderChanged);
             SetProperty(subText_, Text("PrintLiveStoppingSub"), &PrintProgressViewModel::SubTextChanged);
             SetAlert({}, {});

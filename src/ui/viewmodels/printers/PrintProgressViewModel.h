@@ -185,6 +185,7 @@ private:
     void SetPhase(PrintPhase phase);
     void NotifyCommands();
     bool SendHeld() const { return sendControl_ && sendControl_->Held; }
+    bool Stopping() const { return sendControl_ && sendControl_->Cancel.IsCancellationRequested(); }
     void SetIsOpen(bool open);
     void SetTracking(bool tracking);
     void EndFollowUp();

@@ -329,9 +329,18 @@ QWidget* PrintSettingsView::BuildRollSettings(PrintSettingsViewModel& settings)
     auto* roll = new QWidget;
     roll->setObjectName(QStringLiteral("RollSettings"));
     QVBoxLayout* column = Form::Column(roll, 8, {0, 6, 0, 0});
-    column->addWidget(Form::KeyText(QStringLiteral("PrintRollSection"), QStringLiteral("head")));
-    column->addWidget(RollColumns(settings));
-    column->addWidget(FillSection(settings));
+    auto* across = new QWidget;
+    QVBoxLayout* acrossColumn = Form::Column(across, 8, {0, 0, 0, 0});
+    acrossColumn->addWidget(Form::KeyText(QStringLiteral("PrintRollSection"), QStringLiteral("head")));
+    acrossColumn->addWidget(RollColumns(settings));
+    acrossColumn->addWidget(FillSection(settings));
+    column->addWidget(Bind::Visible(across, TAREL_GET(settings, IsRoll)));
+    QLabel* sheet = Form::KeyText(QStringLiteral("PrintSheetSection"), QStringLiteral("head"));
+    column->addWidget(Bind::Visible(sheet, TAREL_GET(settings, IsSheet)));
+    QLabel* cells =
+        Named(Bind::Label(Form::Text(QStringLiteral("muted")), TAREL_GET(settings, SheetText)), "SheetText");
+    cells->setWordWrap(true);
+    column->addWidget(Bind::Visible(cells, TAREL_GET(settings, IsSheet)));
     return roll;
 }
 

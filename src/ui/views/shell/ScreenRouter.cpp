@@ -165,6 +165,22 @@ QCoro::Task<bool> ScreenRouter::ConfirmDiscardAsync()
     co_return agreed;
 }
 
+bool ScreenRouter::IsPrinting() const
+{
+    return model_->Printing().IsPrinting();
+}
+
+QCoro::Task<bool> ScreenRouter::ConfirmQuitAsync()
+{
+    const bool agreed = co_await model_->ConfirmQuitAsync();
+    co_return agreed;
+}
+
+void ScreenRouter::EndJobs(std::chrono::milliseconds within)
+{
+    model_->Printing().EndJobs(within);
+}
+
 QCoro::Task<> ScreenRouter::OpenFileAsync(QString path)
 {
     // The window's storage gives the file; none (gone meanwhile) opens nothing and says nothing.
@@ -191,6 +207,12 @@ QCoro::Task<ViewModels::SaveChoice> ScreenRouter::AskSaveChangesAsync(QString do
 {
     if (!dialogs_) co_return ViewModels::SaveChoice::Cancel;
     co_return co_await dialogs_->AskSaveChangesAsync(documentName);
+}
+
+QCoro::Task<ViewModels::QuitChoice> ScreenRouter::AskQuitWhilePrintingAsync(QString printerName)
+{
+    if (!dialogs_) co_return ViewModels::QuitChoice::Stop;
+    co_return co_await dialogs_->AskQuitWhilePrintingAsync(printerName);
 }
 
 QCoro::Task<> ScreenRouter::ShowMessageAsync(QString title, QString text)

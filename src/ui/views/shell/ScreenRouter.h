@@ -35,6 +35,9 @@ public:
     bool IsDirty() const override { return model_->Controller().IsDirty(); }
     void SetDialogs(ShellDialogs* dialogs) override;
     QCoro::Task<bool> ConfirmDiscardAsync() override;
+    bool IsPrinting() const override;
+    QCoro::Task<bool> ConfirmQuitAsync() override;
+    void EndJobs(std::chrono::milliseconds within) override;
     QCoro::Task<> OpenFileAsync(QString path) override;
     QCoro::Task<> OpenBytesAsync(QString name, QByteArray content) override;
     QCoro::Task<> OfferUpdateAsync() override;
@@ -50,6 +53,7 @@ public:
 private:
     Services::IStorageProvider& Storage() override;
     QCoro::Task<ViewModels::SaveChoice> AskSaveChangesAsync(QString documentName) override;
+    QCoro::Task<ViewModels::QuitChoice> AskQuitWhilePrintingAsync(QString printerName) override;
     QCoro::Task<std::optional<ViewModels::LabelSetupResult>> LabelSetupAsync(ViewModels::LabelSetupRequest) override;
     QCoro::Task<std::optional<ViewModels::LabelPropertiesResult>> LabelPropertiesAsync(Core::LabelDocument) override;
     QCoro::Task<std::optional<Core::LabelDocument>> StandardGalleryAsync() override;

@@ -38,6 +38,24 @@ QCoro::Task<SaveChoice> ShellDialogs::AskSaveChangesAsync(QString documentName)
     }
 }
 
+QCoro::Task<ViewModels::QuitChoice> ShellDialogs::AskQuitWhilePrintingAsync(QString printerName)
+{
+    const auto& texts = Texts::Current();
+    const QString text = texts.Format(QStringLiteral("QuitWhilePrinting"), printerName);
+    QStringList buttons;
+    buttons << texts[QStringLiteral("QuitWaitForJob")] << texts[QStringLiteral("QuitStopJob")]
+            << texts[QStringLiteral("Cancel")];
+    const int answer = co_await AskAsync(kProductTitle, text, buttons);
+    switch (answer) {
+    case 0:
+        co_return ViewModels::QuitChoice::Wait;
+    case 1:
+        co_return ViewModels::QuitChoice::Stop;
+    default:
+        co_return ViewModels::QuitChoice::Stay;
+    }
+}
+
 QCoro::Task<bool> ShellDialogs::ConfirmAsync(QString title, QString text, QString yesText, QString noText)
 {
     QStringList buttons;
@@ -95,7 +113,7 @@ ScreenRequest AboutScreenOver(ViewModels::MainViewModel* main)
 
 void CloseQuestion::OnClose(QCloseEvent* event, QWidget& window, ShellModel& model)
 {
-    if (confirmed_ || !model.IsDirty()) {
+    if (confirmed_ || (!model.IsDirty() && !model.IsPrinting())) {
         event->accept();
         return;
     }
@@ -106,7 +124,7 @@ void CloseQuestion::OnClose(QCloseEvent* event, QWidget& window, ShellModel& mod
 QCoro::Task<> CloseQuestion::AskAsync(QWidget& window, ShellModel& model)
 {
     asking_ = true;
-    const bool agreed = co_await model.ConfirmDiscardAsync();
+    const bool agreed = co_await model.ConfirmQuitAsync();
     asking_ = false;
     if (!agreed) co_return;
     confirmed_ = true;

@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,7 @@ public:
     virtual QCoro::Task<> ShowScreenAsync(ScreenRequest screen) = 0;
 
     QCoro::Task<SaveChoice> AskSaveChangesAsync(QString documentName);
+    QCoro::Task<ViewModels::QuitChoice> AskQuitWhilePrintingAsync(QString printerName);
     // True only for the first answer.
     QCoro::Task<bool> ConfirmAsync(QString title, QString text, QString yesText, QString noText);
     QCoro::Task<> ShowMessageAsync(QString title, QString text);
@@ -104,6 +106,13 @@ public:
     virtual void SetDialogs(ShellDialogs* dialogs) = 0;
     // Asks to save unsaved changes; true when the document may go.
     virtual QCoro::Task<bool> ConfirmDiscardAsync() = 0;
+    // A job is on its way to a printer: quitting asks first.
+    virtual bool IsPrinting() const = 0;
+    // Asks about a job on its way, then to save; true when the run may end.
+    virtual QCoro::Task<bool> ConfirmQuitAsync() = 0;
+    // The run ends without a question (a signal, the session's end): jobs on their way stop as
+    // Cancel stops them, within that time, and keep their counters in their labels' files.
+    virtual void EndJobs(std::chrono::milliseconds within) = 0;
     virtual QCoro::Task<> OpenFileAsync(QString path) = 0;
     // A file handed over by the platform: a name and its bytes, read like any file from outside.
     virtual QCoro::Task<> OpenBytesAsync(QString name, QByteArray content) = 0;

@@ -200,7 +200,7 @@ void SingleViewWindow::closeEvent(QCloseEvent* event)
 
 QCoro::Task<> SingleViewWindow::ExitAsync()
 {
-    const bool agreed = co_await model_->ConfirmDiscardAsync();
+    const bool agreed = co_await model_->ConfirmQuitAsync();
     if (!agreed) co_return;
     if (Platform::ExitAction()) {
         Platform::ExitAction()();

@@ -190,7 +190,13 @@ int RunApplication(QApplication& app, const QStringList& arguments, StartHooks h
             DefaultStartupSteps(), hooks.Log);
         desktop->Start();
     }
-    return app.exec();
+    const int status = app.exec();
+    // Ended without the window's question (a signal, the session's end): a job on its way stops
+    // at a label's end, and its counters go to its label's file, before the window goes.
+    constexpr std::chrono::milliseconds JobsStopWithin{8000};
+    if (single) single->Model().EndJobs(JobsStopWithin);
+    if (mainWindow) mainWindow->Model().EndJobs(JobsStopWithin);
+    return status;
 }
 
 }  // namespace TarelBarcode::UI::Views

@@ -1,6 +1,15 @@
+#include "PrintLabelFixture.h"
 #include "ViewModelFixture.h"
 
+#include "core/editing/ObjectFactory.h"
 #include "core/model/TlabSerializer.h"
+#include "printing/PrintHistory.h"
+#include "support/LoopbackPrinter.h"
+#include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/viewmodels/print/SentJob.h"
+
+#include <QPointer>
 
 #include <QTest>
 
@@ -14,14 +23,109 @@ namespace {
 
 using BackstageTest = MainViewModelTest;
 
-TEST_F(BackstageTest, StoreSetsTheFlagAsOneStepOnlyOnce)
+// The store page shows the label as stored; the label takes that mode only once its format went.
+TEST_F(BackstageTest, StoreChangesTheLabelOnlyOnceItsFormatWasStored)
 {
+    LoopbackPrinter printer;
+    UI::ViewModels::PrintingViewModel& printing = vm->Printing();
+    printing.PrinterStore().Replace({LoopbackProfile("Bodega", printer.Port(), "zpl")});
+    printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
+    vm->Controller().Document().Objects.emplace_back(Core::ObjectFactory::Create(
+        Core::NewObjectKind::Text, 2000, 2000, QStringLiteral("Titulo"), QStringLiteral("Hola")));
+    vm->Controller().AcceptAsBaseline();
+    const QByteArray before = Core::TlabSerializer::Serialize(vm->Controller().Document());
+
     Wait(vm->StoreLabelAsync());
+    ASSERT_NE(printing.PrintPage(), nullptr);
+    EXPECT_TRUE(printing.PrintPage()->IsStorageMode()) << "the page compiles the stored form";
+    EXPECT_FALSE(vm->Controller().IsDirty());
+    vm->CloseBackstage();
+    EXPECT_EQ(printing.PrintPage(), nullptr);
+    EXPECT_FALSE(vm->Controller().Document().Storage.Enabled);
+    EXPECT_FALSE(vm->Controller().IsDirty()) << "left without storing: the label as it was";
+    EXPECT_EQ(vm->Controller().History().UndoCount(), 0);
+    EXPECT_EQ(Core::TlabSerializer::Serialize(vm->Controller().Document()), before);
+
+    Wait(vm->StoreLabelAsync());
+    ASSERT_NE(printing.PrintPage(), nullptr);
+    Wait(printing.PrintPage()->Send().StoreFormatCommand()->ExecuteAsync());
+    const std::optional<QByteArray> stored = printer.NextJob();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->contains("^DF")) << stored->toStdString();
+    vm->CloseBackstage();
     EXPECT_TRUE(vm->Controller().Document().Storage.Enabled);
     EXPECT_TRUE(vm->Controller().IsDirty());
     EXPECT_EQ(vm->Controller().History().UndoCount(), 1);
-    Wait(vm->StoreLabelAsync());
-    EXPECT_EQ(vm->Controller().History().UndoCount(), 1);
+}
+
+// Quitting while a job goes asks first: waiting lets the job end whole, stopping ends it as
+// Cancel does, and staying leaves it going; the save question follows with the job's counters.
+TEST_F(BackstageTest, QuittingWhileAJobGoesAsksAndActsOnTheAnswer)
+{
+    using UI::ViewModels::QuitChoice;
+    struct Case {
+        const char* name;
+        QuitChoice choice;
+        bool quits;
+        Printing::PrintOutcome outcome;
+    };
+    const Case cases[] = {
+        {"wait for the job", QuitChoice::Wait, true, Printing::PrintOutcome::Sent},
+        {"stop the job", QuitChoice::Stop, true, Printing::PrintOutcome::Cancelled},
+        {"stay", QuitChoice::Stay, false, Printing::PrintOutcome::Sent},
+    };
+    PrintHistoryHome();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Printing::PrintHistory::Clear();
+        LoopbackPrinter::Options slow;
+        slow.readRate = 100000;
+        slow.receiveBuffer = 4096;
+        LoopbackPrinter printer(slow);
+        UI::ViewModels::PrintingViewModel& printing = vm->Printing();
+        printing.PrinterStore().Replace({LoopbackProfile("Bodega", printer.Port(), "tspl")});
+        printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
+        auto counter = std::make_unique<Core::CounterVariable>();
+        counter->Name = QStringLiteral("Serie");
+        counter->RememberLastValue = true;
+        Core::LabelDocument label;
+        label.Variables.emplace_back(std::move(counter));
+        label.Objects.emplace_back(Core::ObjectFactory::Create(Core::NewObjectKind::Text, 2000, 2000,
+                                                               QStringLiteral("Numero"), QStringLiteral("0")));
+        static_cast<Core::TextObject&>(*label.Objects.back()).Source = Core::ValueSource::Variable("Serie");
+        vm->Controller().SetDocument(std::move(label));
+
+        Wait(printing.PrintAsync());
+        ASSERT_NE(printing.PrintPage(), nullptr);
+        UI::ViewModels::PrintSendViewModel& send = printing.PrintPage()->Send();
+        printing.PrintPage()->Settings().SetQuantity(Core::Decimal(8000));
+        Wait(send.PrintCommand()->ExecuteAsync());  // the size is confirmed
+        UI::ViewModels::Detach(send.PrintCommand()->ExecuteAsync());
+        QPointer<UI::ViewModels::SentJob> job = send.Job();
+        ASSERT_TRUE(job && printing.IsPrinting());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printer.Reading().size() > 2000; }, 10000)) << "nothing went";
+
+        dialogs.Then("AskQuitWhilePrinting", c.choice);
+        if (c.quits) dialogs.Then("AskSaveChanges", UI::ViewModels::SaveChoice::Discard);
+        EXPECT_EQ(Wait(vm->ConfirmQuitAsync()), c.quits);
+        EXPECT_EQ(dialogs.calls.front().Arguments, QStringList{"Bodega"});
+        dialogs.calls.clear();
+        if (!c.quits) {
+            EXPECT_TRUE(job && job->IsBusy()) << "the job goes on";
+            Wait(job->Progress().CancelAsync());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !printing.IsPrinting(); }, 30000));
+            vm->CloseBackstage();
+            continue;
+        }
+        EXPECT_FALSE(printing.IsPrinting());
+        const auto history = Printing::PrintHistory::Load();
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].Outcome, c.outcome);
+        const auto& serie = dynamic_cast<const Core::CounterVariable&>(*vm->Controller().Document().Variables[0]);
+        EXPECT_EQ(serie.InitialValue, 1 + (c.outcome == Printing::PrintOutcome::Sent ? 8000 : *history[0].Printed))
+            << "the save question covers the job's counters";
+        vm->CloseBackstage();
+    }
 }
 
 TEST_F(BackstageTest, UpdateOfferNamesBothVersionsAndAcceptingOpensAbout)

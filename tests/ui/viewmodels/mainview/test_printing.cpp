@@ -59,7 +59,9 @@ protected:
                                       [] { return QStringLiteral("ana"); },
                                       [this]() -> Data::DataAccess& { return data.Data(); },
                                       {},
-                                      backstage}};
+                                      backstage,
+                                      [this] { return labelFile; }}};
+    UI::Services::StorageFile labelFile;  // the open label's, once saved
 };
 
 class SendTest : public PrintingPartTest {
@@ -316,7 +318,7 @@ TEST_F(PrintPageHostTest, APrintFromThePageReachesThePrinterWholeIsRecordedAndAd
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(*second, next);
     EXPECT_TRUE(second->contains("\"10\"") && !second->contains("\"7\""));
-    EXPECT_EQ(serial->InitialValue, 11);
+    EXPECT_EQ(serial->InitialValue, 13) << "three labels again: the page keeps the number set";
 }
 
 TEST_F(PrintPageHostTest, LeavingThePageKeepsItsChangesAsOneStepAndMakesThePrinterUsedActive)
@@ -874,7 +876,9 @@ TEST_F(DataBoundPrintTest, AJobFollowedWhenItsPageIsLeftIsRecordedAtItsRealEnd)
 
 // While a job no page shows goes, the status line names the printer it goes to, not the active
 // one; once it has ended, the active one again.
-TEST_F(DataBoundPrintTest, TheStatusLineNamesTheLeftJobsPrinterWhileItGoes)
+// The printer a job goes to is the window's from its press: the status line, the next page and
+// the next run name it, also once the job ended with its page left.
+TEST_F(DataBoundPrintTest, TheJobsPrinterStaysTheWindowsOnceItsPageWasLeft)
 {
     LoopbackPrinter counter;
     printing.PrinterStore().Replace(
@@ -892,24 +896,27 @@ TEST_F(DataBoundPrintTest, TheStatusLineNamesTheLeftJobsPrinterWhileItGoes)
     QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
     ASSERT_TRUE(job);
     Wait(job->Progress().PauseAsync());
-    EXPECT_EQ(printing.ShownPrinterName(), "Mostrador") << "on the page the status line names the active printer";
+    EXPECT_EQ(printing.ShownPrinterName(), "Bodega");
 
-    QSignalSpy shown(&printing, &UI::ViewModels::PrintingViewModel::ShownPrinterChanged);
     backstage.CloseBackstage();
     ASSERT_EQ(printing.LiveJob(), job);
-    EXPECT_EQ(printing.ActivePrinter()->Name, "Mostrador");
     EXPECT_EQ(printing.ShownPrinterName(), "Bodega");
-    EXPECT_GE(shown.count(), 1);
-
-    shown.clear();
-    Wait(job->Progress().CancelCommand()->ExecuteAsync());
+    Wait(job->Progress().ResumeAsync());
     QElapsedTimer waited;
     waited.start();
     while (job && !job->HasEnded() && waited.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(job && job->HasEnded());
-    EXPECT_EQ(printing.ShownPrinterName(), "Mostrador");
-    EXPECT_GE(shown.count(), 1);
+    EXPECT_TRUE(printer.NextJob().has_value());
+    EXPECT_EQ(printing.ShownPrinterName(), "Bodega") << "the end of the job gives the window no other printer";
+    ASSERT_TRUE(printing.ActivePrinter());
+    EXPECT_EQ(printing.ActivePrinter()->Name, "Bodega");
+    EXPECT_EQ(settings.LastPrinter, "Bodega") << "the next run starts with it";
+    Wait(printing.PrintAsync());
+    ASSERT_NE(printing.PrintPage(), nullptr);
+    ASSERT_NE(printing.PrintPage()->Settings().Printer(), nullptr);
+    EXPECT_EQ(printing.PrintPage()->Settings().Printer()->Name, "Bodega") << "the next print goes where the last did";
+    EXPECT_EQ(counter.Connections(), 0);
 }
 
 TEST_F(DataBoundPrintTest, OpeningThePageOrAFailedRefreshLeavesTheLabelUnchanged)
@@ -941,6 +948,167 @@ TEST_F(DataBoundPrintTest, AFailedRefreshThenThePageLeavesTheLabelUnchanged)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     backstage.CloseBackstage();
     EXPECT_FALSE(label.IsDirty()) << "nothing was changed";
+}
+
+// The serial numbers that reached the printer, in order: one a label, each label whole.
+std::vector<int> SerialsIn(const QByteArray& bytes)
+{
+    std::vector<int> serials;
+    static const QRegularExpression field(QStringLiteral("\\^FD(\\d+)\\^FS"));
+    for (auto match = field.globalMatch(QString::fromLatin1(bytes)); match.hasNext();)
+        serials.push_back(match.next().captured(1).toInt());
+    return serials;
+}
+
+// A job keeps the label it was started on: whatever the window holds when it ends, the next
+// start goes to that label's file, and a run that ends stops the job at a label's end first.
+TEST_F(PrintPageHostTest, AJobWritesItsCountersToItsOwnLabelWhateverTheWindowHoldsWhenItEnds)
+{
+    enum class Meanwhile { OtherLabelOpened, RunEnded };
+    for (const Meanwhile meanwhile : {Meanwhile::OtherLabelOpened, Meanwhile::RunEnded}) {
+        SCOPED_TRACE(meanwhile == Meanwhile::RunEnded ? "the run ended" : "another label opened");
+        Printing::PrintHistory::Clear();
+        label.SetDocument(Core::LabelDocument());
+        LoopbackPrinter::Options slow;
+        slow.readRate = 50000;
+        slow.receiveBuffer = 4096;
+        slow.answer = HostStatus();
+        LoopbackPrinter printer(slow);
+        printing.PrinterStore().Replace({LoopbackProfile("Bodega", printer.Port(), "zpl")});
+        printing.SetActivePrinter(printing.PrinterStore().Find("Bodega"));
+        Core::CounterVariable* serial = AddSerial();
+        serial->Source = Core::CounterSource::AlwaysComputer;
+        serial->InitialValue = 100001;
+        label.Commit();
+        const QString path = Path("serie.tlab");
+        Write(path, Core::TlabSerializer::Serialize(label.Document()));
+        labelFile = UI::Services::LocalStorageFile::Of(path);
+        label.MarkSaved();
+
+        Wait(printing.PrintAsync());
+        UI::ViewModels::PrintViewModel* page = printing.PrintPage();
+        ASSERT_NE(page, nullptr);
+        page->Settings().SetQuantity(Core::Decimal(5000));
+        Wait(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
+        UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
+        QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
+        ASSERT_TRUE(job);
+        ASSERT_TRUE(SpinUntil([&] { return printing.IsPrinting() && printer.Reading().size() > 2000; },
+                              std::chrono::seconds(10)));
+        backstage.CloseBackstage();
+
+        if (meanwhile == Meanwhile::OtherLabelOpened) {
+            label.SetDocument(Core::LabelDocument());
+            ASSERT_TRUE(SpinUntil([&] { return job && job->HasEnded(); }, std::chrono::seconds(60)));
+        } else {
+            printing.EndJobs(std::chrono::seconds(10));
+            ASSERT_TRUE(job && !job->IsBusy()) << "the job stopped within the time";
+        }
+        // The printer's links in the order they ended: its state asked, the job, what followed it.
+        const auto next = [&printer](const char* holding) {
+            for (std::optional<QByteArray> link; (link = printer.NextJob(std::chrono::seconds(10)));)
+                if (link->contains(holding)) return link;
+            return std::optional<QByteArray>();
+        };
+        const std::optional<QByteArray> bytes = next("^XA");
+        ASSERT_TRUE(bytes.has_value());
+        const std::vector<int> serials = SerialsIn(*bytes);
+        ASSERT_FALSE(serials.empty());
+        EXPECT_TRUE(bytes->trimmed().endsWith("^XZ")) << "the job ends with a whole label";
+        for (size_t i = 0; i < serials.size(); ++i) ASSERT_EQ(serials[i], 100001 + static_cast<int>(i));
+        const auto history = Printing::PrintHistory::Load();
+        ASSERT_EQ(history.size(), 1u);
+        if (meanwhile == Meanwhile::RunEnded) {
+            EXPECT_EQ(history[0].Outcome, Printing::PrintOutcome::Cancelled);
+            EXPECT_LT(serials.size(), 5000u);
+            EXPECT_TRUE(next("~JA").has_value()) << "the printer is told to drop what it holds";
+        } else {
+            EXPECT_EQ(serials.size(), 5000u);
+        }
+        EXPECT_FALSE(label.IsDirty()) << "the label open now is not the job's";
+        const Core::LabelDocument stored = Core::TlabSerializer::Deserialize(Read(path));
+        ASSERT_EQ(stored.Variables.size(), 1u);
+        EXPECT_EQ(dynamic_cast<const Core::CounterVariable&>(*stored.Variables[0]).InitialValue,
+                  100001 + static_cast<int64_t>(serials.size()))
+            << "the next start follows the last number that left";
+        printing.FinishPrint();
+    }
+}
+
+// The code panel's label uses its counters' numbers as a job's labels do: each send advances
+// them, and none goes while a job of the label is still using the numbers the panel shows.
+TEST_F(PrintPageHostTest, ACodePanelSendCountsOnTheCountersAndWaitsForAJobUsingThem)
+{
+    LoopbackPrinter::Options slow;
+    slow.readRate = 20000;
+    slow.receiveBuffer = 4096;
+    LoopbackPrinter printer(slow);
+    UsePrinter(printer.Port());
+    Core::CounterVariable* serial = AddSerial();
+    codePanel.bytes = "SIZE 50 mm,30 mm\r\nPRINT 1\r\n";
+    label.NotifyState();
+    UI::ViewModels::AsyncCommand* send = printing.SendToPrinterCommand();
+    ASSERT_TRUE(send->CanExecute());
+    Wait(send->ExecuteAsync());
+    Wait(send->ExecuteAsync());
+    EXPECT_FALSE(codePanel.sendIsError) << codePanel.sendStatus.toStdString();
+    EXPECT_EQ(serial->InitialValue, 9) << "two labels sent, two numbers used";
+    ASSERT_TRUE(printer.NextJob().has_value());
+    ASSERT_TRUE(printer.NextJob().has_value());
+
+    Wait(printing.PrintAsync());
+    UI::ViewModels::PrintViewModel* page = printing.PrintPage();
+    ASSERT_NE(page, nullptr);
+    page->Settings().SetQuantity(Core::Decimal(3000));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
+    UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
+    QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(job->IsBusy());
+    const int links = printer.Connections();
+    Wait(send->ExecuteAsync());
+    EXPECT_TRUE(codePanel.sendIsError);
+    EXPECT_EQ(codePanel.sendStatus, Texts::Current().Format("SendWhileCounting", "Bodega"));
+    EXPECT_EQ(printer.Connections(), links) << "nothing went beside the job";
+
+    ASSERT_TRUE(SpinUntil([&] { return job && !job->IsBusy(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(serial->InitialValue, 3009);
+    Wait(send->ExecuteAsync());
+    EXPECT_FALSE(codePanel.sendIsError) << codePanel.sendStatus.toStdString();
+    EXPECT_EQ(serial->InitialValue, 3010);
+}
+
+// A job stopping on its way ends at the next label's end: Pause is not offered meanwhile, a press
+// of it holds nothing, and the job's log says Cancel was asked.
+TEST_F(PrintPageHostTest, AStoppingJobOffersNoPauseAndLogsItsCancel)
+{
+    LoopbackPrinter::Options slow;
+    slow.readRate = 20000;
+    slow.receiveBuffer = 4096;
+    LoopbackPrinter printer(slow);
+    UsePrinter(printer.Port());
+    AddSerial();
+    Wait(printing.PrintAsync());
+    UI::ViewModels::PrintViewModel* page = printing.PrintPage();
+    ASSERT_NE(page, nullptr);
+    page->Settings().SetQuantity(Core::Decimal(5000));
+    Wait(page->Send().PrintCommand()->ExecuteAsync());  // the size is confirmed
+    UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
+    QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(SpinUntil([&] { return printer.Reading().size() > 2000; }, std::chrono::seconds(10)));
+    UI::ViewModels::PrintProgressViewModel& progress = job->Progress();
+    Wait(progress.CancelCommand()->ExecuteAsync());
+    ASSERT_EQ(job->Stage(), UI::ViewModels::JobStage::Stopping);
+    EXPECT_FALSE(progress.PauseCommand()->CanExecute());
+    Wait(progress.PauseAsync());
+    EXPECT_NE(progress.Header(), Texts::Current()["PrintLivePausedHeader"]);
+    ASSERT_TRUE(SpinUntil([&] { return job && job->HasEnded(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(progress.Phase(), UI::ViewModels::PrintPhase::Cancelled);
+    const QStringList& log = progress.Log();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& line) {
+        return line.endsWith(Texts::Current()["PrintLiveLogCancelRequested"]);
+    })) << log.join(" | ").toStdString();
 }
 
 TEST_F(PrintPageHostTest, WithoutAHostNoPageIsOpened)

@@ -72,6 +72,34 @@ TEST_F(PrintPageTest, QuantityCopiesAndSetsChangeTheJobItsCountsAndThePreview)
     EXPECT_TRUE(page->Preview().PreviewPreviousCommand()->CanExecute());
 }
 
+// A sheet keeps its own grid: the page counts its labels in sheets, never in roll rows, and shows
+// no roll columns to change.
+TEST_F(PrintPageTest, ASheetOfLabelsIsCountedInSheetsNotRollRows)
+{
+    LoopbackPrinter printer;
+    document.Setup.Width = 40000;
+    document.Setup.Height = 20000;
+    document.Setup.Media = Core::MediaKind::Sheet;
+    document.Setup.Grid.Columns = 3;
+    document.Setup.Grid.Rows = 4;
+    auto page = Open({Printer("Bodega", printer.Port())});
+    page->Settings().SetQuantity(D("24"));
+    EXPECT_TRUE(page->Settings().IsSheet());
+    EXPECT_FALSE(page->Settings().IsRoll());
+    EXPECT_EQ(page->Settings().SheetText(), F("PrintSheetText", 3, 4, 12));
+    EXPECT_EQ(page->RowsText(), F("PrintSheetsText", 24, 2));
+    page->Settings().SetCopies(D("2"));
+    EXPECT_EQ(page->RowsText(), F("PrintTotalSheetsText", 24, 2, 1, 48, 4));
+    ASSERT_TRUE(page->LastResult().has_value());
+    const auto& warnings = page->LastResult()->Warnings;
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const Core::PrintWarning& w) {
+        return w.Code == Core::WarningCode::SheetsConsecutive;
+    }));
+    EXPECT_FALSE(std::any_of(warnings.begin(), warnings.end(), [](const Core::PrintWarning& w) {
+        return w.Code == Core::WarningCode::ColumnsConsecutive || w.Code == Core::WarningCode::ColumnsComputerValues;
+    })) << "nothing speaks of roll rows";
+}
+
 // Whatever the printer's language, the page tells a block whose text needs more lines than it has,
 // once, though both the check and a compile find it.
 TEST_F(PrintPageTest, ABlockWhoseTextNeedsMoreLinesThanItHoldsIsTold)
@@ -136,7 +164,7 @@ TEST_F(PrintPageTest, APrinterWithAnUnknownLanguagePrintsNothingEvenAfterAnother
     EXPECT_TRUE(History().empty());
 }
 
-TEST_F(PrintPageTest, APrintSendsExactlyTheCompiledBytesRecordsItAndStartsAgainFromOne)
+TEST_F(PrintPageTest, APrintSendsExactlyTheCompiledBytesRecordsItAndKeepsTheCountsSet)
 {
     LoopbackPrinter printer;
     auto page = Open({Printer("Bodega", printer.Port())});
@@ -152,8 +180,11 @@ TEST_F(PrintPageTest, APrintSendsExactlyTheCompiledBytesRecordsItAndStartsAgainF
     EXPECT_EQ(printed[0].Quantity(), 3);
     EXPECT_EQ(printed[0].Copies(), 2);
     EXPECT_TRUE(page->Send().HasPrinted());
-    EXPECT_EQ(page->Settings().CurrentCopies(), 1);
-    EXPECT_EQ(page->Settings().CurrentQuantity(), 1);
+    EXPECT_EQ(page->Settings().CurrentCopies(), 2) << "the counts stay as the user set them";
+    EXPECT_EQ(page->Settings().CurrentQuantity(), 3);
+    ASSERT_NE(page->Send().Job(), nullptr);
+    page->Send().Job()->Progress().CloseCommand()->Execute();
+    EXPECT_EQ(page->Settings().CurrentQuantity(), 3) << "closing the finished panel keeps them too";
 
     const auto history = History();
     ASSERT_EQ(history.size(), 1u);

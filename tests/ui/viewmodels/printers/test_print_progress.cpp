@@ -182,6 +182,31 @@ TEST_F(PrintProgressTest, ACountedSendShowsItsShareAndAHeldOneWaits)
     EXPECT_EQ(vm.SubText(), "Sending the job\u2026");
 }
 
+// A send that stops ends at the next label's end: it offers neither pause nor resume, whether
+// it was sending or held when Cancel came, and the log says Cancel was asked.
+TEST_F(PrintProgressTest, AStoppingSendOffersNoPauseAndLogsTheCancel)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held when cancelled" : "sending when cancelled");
+        vm.Start(Profile(), 1000);
+        auto control = std::make_shared<SendControl>();
+        vm.Sending(control);
+        vm.SentSoFar(300);
+        if (held) Run(vm.PauseAsync());
+        Run(vm.CancelAsync());
+        EXPECT_TRUE(control->Cancel.IsCancellationRequested());
+        EXPECT_FALSE(control->Held) << "a held send is let go so that it can stop";
+        EXPECT_FALSE(vm.PauseCommand()->CanExecute());
+        EXPECT_FALSE(vm.ResumeCommand()->CanExecute());
+        Run(vm.PauseAsync());
+        EXPECT_FALSE(control->Held) << "a pause pressed while stopping holds nothing";
+        EXPECT_EQ(vm.Header(), "Stopping the job\u2026");
+        EXPECT_TRUE(Lines(vm).contains("Cancel requested")) << Lines(vm).join(" | ").toStdString();
+        vm.SendCancelled(300);
+        EXPECT_EQ(vm.Phase(), PrintPhase::Cancelled);
+    }
+}
+
 TEST_F(PrintProgressTest, PrintersThatCannotReportAreShownAsSent)
 {
     struct Case {
