@@ -73,7 +73,35 @@ const Variable* ValueResolver::Find(const LabelDocument& document, const std::op
 
 const Variable* ValueResolver::Find(const LabelDocument& document, const QString& name)
 {
-    for (const auto& variable : document.Variables) {
+    const auto& variables = document.Variables;
+    // A label of thousands of variables (a stored format's fields) finds each by its case-folded
+    // name, indexed once for as long as the list stays where it is. A hit is checked against the
+    // variable itself and a miss searches them all, so an index left behind by an edit never
+    // answers with a variable that doesn't bear the name.
+    constexpr size_t few = 64;
+    if (variables.size() >= few) {
+        struct VariableIndex {
+            const LabelDocument* Document = nullptr;
+            const void* First = nullptr;
+            size_t Count = 0;
+            QHash<QString, size_t> ByName;
+        };
+        thread_local VariableIndex index;
+        if (index.Document != &document || index.First != variables.data() || index.Count != variables.size()) {
+            index.ByName.clear();
+            index.ByName.reserve(static_cast<qsizetype>(variables.size()));
+            // From the last, so that a name held twice finds its first, as the search does.
+            for (size_t i = variables.size(); i-- > 0;)
+                if (variables[i]) index.ByName.insert(variables[i]->Name.toCaseFolded(), i);
+            index.Document = &document;
+            index.First = variables.data();
+            index.Count = variables.size();
+        }
+        const auto it = index.ByName.constFind(name.toCaseFolded());
+        if (it != index.ByName.cend() && variables[*it] && SameName(variables[*it]->Name, name))
+            return variables[*it].get();
+    }
+    for (const auto& variable : variables) {
         if (variable && SameName(variable->Name, name)) return variable.get();
     }
     return nullptr;
