@@ -355,7 +355,7 @@ int main(int argc, char** argv)
             ->Arg(count)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
-    for (const int64_t count : {1000, 2000, 4000, 9999})
+    for (const int64_t count : {1000, 2000, 4000})
         benchmark::RegisterBenchmark("compile/zpl/stored_fields", ImportedCompile, ManyFieldsZpl)
             ->Arg(count)
             ->Iterations(1)
