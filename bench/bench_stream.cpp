@@ -340,6 +340,12 @@ int main(int argc, char** argv)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    // The same bytes ZPL's stream of a million records sends, made before timing: its wire.
+    benchmark::RegisterBenchmark("stream/zpl/wire", StreamWire, "zpl")
+        ->Arg(1000000)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("stream/zpl/template_floor", TemplateJob)
         ->Arg(1000000)
         ->Iterations(1)
