@@ -397,11 +397,12 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
 
         // The job was measured before its first slice: each slice is held to the budget by that
         // measure, as its own compile would hold it, and is not measured again.
-        if (size->Of(expandedDocument, sliceJob) > options.MemoryBudget && !precise) {
+        bool tooLarge = size->Of(expandedDocument, sliceJob) > options.MemoryBudget;
+        if (tooLarge && !precise) {
             size = measure(*sliceJob.Records(), 0);
             precise = true;
+            tooLarge = size->Of(expandedDocument, sliceJob) > options.MemoryBudget;
         }
-        const bool tooLarge = size->Of(expandedDocument, sliceJob) > options.MemoryBudget;
 
         if (compiling.Busy() && !collect()) return false;
         shared.Parts->SpentBuffer = std::move(spent);
