@@ -349,7 +349,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("compile/zpl/sheet_100x100", SheetPage, Bench::TextAndBarcode())
         ->Args({100, 100})
         ->Unit(benchmark::kMillisecond);
-    // Labels of many pictures or many fields: their time grows with the objects alone.
+    // Labels of many pictures or many fields: their time grows with the objects alone. A picture
+    // is decoded once by the renderer the compiles share: those rows time one compile.
     for (const int64_t count : {10000, 20000, 40000})
         benchmark::RegisterBenchmark("compile/zpl/pictures", ImportedCompile, ManyPicturesZpl)
             ->Arg(count)
@@ -358,7 +359,6 @@ int main(int argc, char** argv)
     for (const int64_t count : {1000, 2000, 4000})
         benchmark::RegisterBenchmark("compile/zpl/stored_fields", ImportedCompile, ManyFieldsZpl)
             ->Arg(count)
-            ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
