@@ -3,6 +3,7 @@
 #include "core/editing/StandardLabels.h"
 #include "core/languages/JobCompiler.h"
 #include "core/languages/PrinterLanguages.h"
+#include "import/LabelImporter.h"
 #include "rendering/GraphicRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -193,6 +194,10 @@ void RecordJobIn(benchmark::State& state, const Core::IPrinterLanguage* language
     benchmark::DoNotOptimize(Core::JobCompiler::Compile(*language, doc, Core::PrintJob(settings), options).Data.size());
     settings.Records = std::move(rows);
     const Core::PrintJob job(settings);
+    // The line languages' jobs of 100,000 records are held to ZPL's: each is timed after a whole
+    // job of its own, so that none of them pays for the process's first (its threads, its memory).
+    if (records >= 100000)
+        benchmark::DoNotOptimize(Core::JobCompiler::Compile(*language, doc, job, options).Data.size());
     // The passes run on several threads: the CPU time of all of them, a figure apart from the rate.
     const auto cpu = [] {
         rusage now{};
@@ -232,6 +237,48 @@ void SheetPageIn(benchmark::State& state, const Core::IPrinterLanguage* zpl, Cor
         benchmark::DoNotOptimize(result.Data.constData());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
+}
+
+// A label read from ZPL of many small pictures, each its own 8 x 8 dots, or a stored format of
+// many fields, each its own variable; one compile of it, objects per second.
+QByteArray ManyPicturesZpl(int64_t count)
+{
+    QByteArray zpl = "^XA^PW812^LL1218";
+    for (int64_t i = 0; i < count; ++i) {
+        QByteArray rows;
+        for (int row = 0; row < 8; ++row)
+            rows += QByteArray::number(static_cast<uint8_t>((i >> row) ^ (row * 37)) | 1, 16).rightJustified(2, '0');
+        zpl += "^FO" + QByteArray::number(i % 100 * 8) + ',' + QByteArray::number(i / 100 % 150 * 8) + "^GFA,8,8,1,"
+            + rows.toUpper() + "^FS";
+    }
+    return zpl + "^XZ";
+}
+
+QByteArray ManyFieldsZpl(int64_t count)
+{
+    QByteArray zpl = "^XA^DFR:MANY.ZPL^FS^PW812^LL1218";
+    for (int64_t i = 1; i <= count; ++i)
+        zpl += "^FO" + QByteArray::number(i % 20 * 40) + ',' + QByteArray::number(i / 20 % 60 * 20) + "^A0N,18,18^FN"
+            + QByteArray::number(i) + "^FDv" + QByteArray::number(i) + "^FS";
+    return zpl + "^XZ";
+}
+
+void ImportedCompile(benchmark::State& state, QByteArray (*make)(int64_t))
+{
+    const Core::ZplImportResult imported =
+        Core::LabelImporter::Import(make(state.range(0)), 203, QStringLiteral("bench"));
+    if (!imported.IsValid() || !imported.Document) {
+        state.SkipWithError("the label did not import");
+        return;
+    }
+    const Core::LabelDocument& doc = *imported.Document;
+    const Core::PrintJob job = FixedJob();
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    for (auto _ : state) {
+        auto result = Core::JobCompiler::Compile(*zpl, doc, job, Options());
+        benchmark::DoNotOptimize(result.Data.constData());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 }  // namespace
@@ -302,6 +349,17 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("compile/zpl/sheet_100x100", SheetPage, Bench::TextAndBarcode())
         ->Args({100, 100})
         ->Unit(benchmark::kMillisecond);
+    // Labels of many pictures or many fields: their time grows with the objects alone. A picture
+    // is decoded once by the renderer the compiles share: those rows time one compile.
+    for (const int64_t count : {10000, 20000, 40000})
+        benchmark::RegisterBenchmark("compile/zpl/pictures", ImportedCompile, ManyPicturesZpl)
+            ->Arg(count)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    for (const int64_t count : {1000, 2000, 4000})
+        benchmark::RegisterBenchmark("compile/zpl/stored_fields", ImportedCompile, ManyFieldsZpl)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,11 +1,15 @@
 #include "BenchLabels.h"
 
+#include "core/languages/JobCompiler.h"
+#include "core/languages/PrinterLanguages.h"
 #include "core/model/LabelLayout.h"
 #include "rendering/GraphicRenderer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -119,6 +123,24 @@ void ColdRender(benchmark::State& state, Core::LabelDocument doc, int32_t dpi)
     }
 }
 
+// The label's ZPL, written for the render rows' peer (scripts/bench-zpl-peer) with its size in
+// millimetres, so that it draws the same label from the same code the printer gets.
+void WriteZpl(const QString& folder, const std::string& row, const Core::LabelDocument& doc)
+{
+    Core::PrintJobSettings settings;
+    settings.FixedTime = QDateTime(QDate(2026, 12, 15), QTime(12, 0));
+    const Core::CompileOptions options{std::make_shared<const Rendering::GraphicRenderer>()};
+    const auto* zpl = Core::PrinterLanguages::Find(QStringLiteral("zpl"));
+    const Core::CompileResult result = Core::JobCompiler::Compile(*zpl, doc, Core::PrintJob(settings), options);
+    QString name = QString::fromStdString(row);
+    name.replace(u'/', u'~');
+    QFile file(QDir(folder).filePath(name + QStringLiteral(".zpl")));
+    if (!file.open(QIODevice::WriteOnly)) return;
+    const QByteArray size = QByteArray::number(doc.Setup.Width / 1000.0) + ' '
+        + QByteArray::number(doc.Setup.Height / 1000.0) + ' ' + QByteArray::number(doc.Printer.Dpi) + '\n';
+    file.write(size + result.Data);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -148,6 +170,12 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("render/first/photo_decode_floor", PhotoDecode, PhotoLabel())
         ->Unit(benchmark::kMillisecond);
+    // The first renders are held to another renderer drawing the same labels from their ZPL.
+    if (const QString folder = qEnvironmentVariable("TAREL_BENCH_ZPL_DIR"); !folder.isEmpty()) {
+        for (const auto& [name, doc] : Bench::AllLabels())
+            if (name == "std/ship-4x6" || name == "std/pharma-50x30") WriteZpl(folder, "render/cold/203/" + name, doc);
+        WriteZpl(folder, "render/first/photo_1000x1000_203dpi", PhotoLabel());
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

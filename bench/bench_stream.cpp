@@ -78,19 +78,18 @@ void StreamJobIn(benchmark::State& state, const char* language, bool storedForma
     for (auto _ : state) {
         const auto timeout = std::chrono::minutes(10);
         Printing::TcpConnection connection(host, printer.Port(), Printing::SteadyClock::now() + timeout, token);
-        const auto records = [total](int64_t next, int32_t max) {
-            std::vector<Core::PrintRecord> slice;
-            slice.reserve(static_cast<size_t>(max));
-            for (; next < total && static_cast<int32_t>(slice.size()) < max; ++next) {
-                Core::PrintRecord record;
-                record.Fields[QStringLiteral("Codigo")] = Code(next);
-                slice.push_back(std::move(record));
+        // Written over the records of a slice done with, as the print page's data source does.
+        const Core::JobStream::RecordFill records = [total](int64_t next, int32_t max,
+                                                            std::vector<Core::PrintRecord>& into) {
+            into.resize(static_cast<size_t>(std::clamp<int64_t>(total - next, 0, max)));
+            for (Core::PrintRecord& record : into) {
+                record.Copies = 1;
+                record.Fields[QStringLiteral("Codigo")] = Code(next++);
             }
-            return slice;
         };
         const auto result = Core::JobStream::Compile(
             *zpl, doc, job, records,
-            [&](const QByteArray& bytes, int64_t) {
+            [&](const QByteArray& bytes, int64_t, const std::vector<Core::LabelEnd>&) {
                 connection.Send(bytes, timeout, token);
                 sent += bytes.size();
             },
@@ -337,6 +336,12 @@ int main(int argc, char** argv)
         ->UseRealTime();
     benchmark::RegisterBenchmark("stream/escpos/wire", StreamWire, "escpos")
         ->Arg(10000)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    // The same bytes ZPL's stream of a million records sends, made before timing: its wire.
+    benchmark::RegisterBenchmark("stream/zpl/wire", StreamWire, "zpl")
+        ->Arg(1000000)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

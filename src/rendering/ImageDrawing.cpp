@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
 #include <QSysInfo>
 
@@ -189,7 +190,32 @@ void AddWeighted(uint32_t* __restrict total, const uint16_t* __restrict line, ui
 QByteArray ResourceBytes(const ImageObject& image, const LabelDocument& document)
 {
     if (!image.ResourceId) return {};
-    for (const auto& resource : document.Resources)
+    const std::vector<EmbeddedResource>& resources = document.Resources;
+    // A label of thousands of pictures looks each up by its id: the resources are indexed once
+    // for as long as they stay where they are. A hit is checked against the resource itself, so
+    // an index left behind by an edit in place never answers wrongly; a miss searches them all.
+    struct ResourceIndex {
+        const LabelDocument* Document = nullptr;
+        const EmbeddedResource* First = nullptr;
+        size_t Count = 0;
+        QHash<QString, size_t> ById;
+    };
+    constexpr size_t few = 16;
+    if (resources.size() >= few) {
+        thread_local ResourceIndex index;
+        if (index.Document != &document || index.First != resources.data() || index.Count != resources.size()) {
+            index.ById.clear();
+            index.ById.reserve(static_cast<qsizetype>(resources.size()));
+            // From the last, so that an id held twice finds its first, as the search does.
+            for (size_t i = resources.size(); i-- > 0;) index.ById.insert(resources[i].Id, i);
+            index.Document = &document;
+            index.First = resources.data();
+            index.Count = resources.size();
+        }
+        const auto it = index.ById.constFind(*image.ResourceId);
+        if (it != index.ById.cend() && resources[*it].Id == *image.ResourceId) return resources[*it].Data;
+    }
+    for (const auto& resource : resources)
         if (resource.Id == *image.ResourceId) return resource.Data;
     return {};
 }

@@ -226,7 +226,11 @@ std::vector<TextPiece> TextMeasure::Pieces(const QString& line) const
     const double digit = laying_ == Laying::Cells ? metrics_.horizontalAdvance(QChar(u'0')) : 0;
     Walk(line, [&](QStringView characters, double left, double advance, bool inFont) {
         TextPiece& p = pieces.emplace_back(TextPiece{characters.toString(), left, advance, left, widthScale_});
-        const double face = inFont ? metrics_.horizontalAdvance(p.Text) : 0;
+        // A Latin letter alone needs no shaping: its glyph's advance is found without laying out a text.
+        const bool plain = characters.size() == 1 && characters.front().unicode() < 0x300;
+        const double face = !inFont ? 0
+            : plain                 ? metrics_.horizontalAdvance(characters.front())
+                                    : metrics_.horizontalAdvance(p.Text);
         if (face <= 0) return;
         if (laying_ == Laying::Cells)
             p.Stretch = std::min(digit > 0 ? advance / digit : printedScale_, advance / face);

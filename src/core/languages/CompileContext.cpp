@@ -35,7 +35,12 @@ void CompileContext::Warn(WarningCode code, const LabelObject* object, std::opti
 {
     std::optional<QString> name;
     if (object) name = object->Name;
-    PrintWarnings::Add(Warnings, PrintWarning::Of(code, std::move(name), std::move(argument)));
+    Listed.Add(Warnings, PrintWarning::Of(code, std::move(name), std::move(argument)));
+}
+
+void CompileContext::Warn(const std::vector<PrintWarning>& warnings)
+{
+    for (const PrintWarning& w : warnings) Listed.Add(Warnings, w);
 }
 
 int32_t CompileContext::Dots(int32_t micrometres) const
@@ -156,13 +161,7 @@ WarningCode CompileTools::GraphicFailure(GraphicProblem problem)
 std::vector<const CounterVariable*> CompileTools::CountersIn(const LabelDocument& document,
                                                              const std::vector<const ValueSource*>& sources)
 {
-    std::vector<const CounterVariable*> counters;
-    for (const ValueSource* s : sources) {
-        if (!s || s->Kind != ValueSourceKind::Variable) continue;
-        for (const CounterVariable* c : ValueResolver::CountersBehind(document, *s))
-            if (std::find(counters.begin(), counters.end(), c) == counters.end()) counters.push_back(c);
-    }
-    return counters;
+    return ValueResolver::CountersBehind(document, sources);
 }
 
 std::vector<const ValueSource*> CompileTools::SourcesOf(const std::vector<const LabelObject*>& objects)

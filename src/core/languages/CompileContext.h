@@ -50,6 +50,7 @@ public:
     const PrintJob& Job;
     const CompileOptions& Options;
     std::vector<PrintWarning> Warnings;
+    PrintWarnings::Index Listed;  // of Warnings
     int32_t Dpi = 203;
     int32_t LabelIndex = 0;  // the first label of the pass being written
 
@@ -57,6 +58,7 @@ public:
     virtual QString Resolve(const LabelObject* object, const ValueSource& source);
     // Added once: an equal warning already listed is not repeated.
     void Warn(WarningCode code, const LabelObject* object = nullptr, std::optional<QString> argument = std::nullopt);
+    void Warn(const std::vector<PrintWarning>& warnings);
     int32_t Dots(int32_t micrometres) const;
     int32_t Dots(int64_t micrometres) const;
     // The object's box turned by the orientation, in dots; sideways boxes swap width and height.
@@ -161,9 +163,12 @@ public:
                 const auto mark = MarkOf(output);
                 // Written against an empty list, so that the chunk holds every warning it raises.
                 std::vector<PrintWarning> raised;
+                PrintWarnings::Index listed;
                 std::swap(raised, context.Warnings);
+                std::swap(listed, context.Listed);
                 WriteOne(context, *o, output, write);
                 std::swap(raised, context.Warnings);
+                std::swap(listed, context.Listed);
                 chunk.emplace();
                 if constexpr (text) {
                     chunk->Text = output.mid(mark);
@@ -177,7 +182,7 @@ public:
             } else {
                 output.Control(chunk->Bytes, chunk->Text);
             }
-            PrintWarnings::Merge(context.Warnings, chunk->Warnings);
+            context.Warn(chunk->Warnings);
         }
     }
 

@@ -20,6 +20,9 @@ struct CompileOptions {
     std::shared_ptr<JobParts> Parts;
     // The bytes and text one compile may hold; a job that would need more is refused before it is built.
     int64_t MemoryBudget = MachineMemory::Budget();
+    // The caller held the job to the budget already, as a stream does once before its first
+    // slice: its compiles are not measured again.
+    bool Measured = false;
 };
 
 }  // namespace TarelBarcode::Core

@@ -1,5 +1,7 @@
 #include "core/languages/CompileResult.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 #include <limits>
 
@@ -26,7 +28,53 @@ bool PrintWarnings::Add(std::vector<PrintWarning>& list, const PrintWarning& war
 
 void PrintWarnings::Merge(std::vector<PrintWarning>& list, const std::vector<PrintWarning>& more)
 {
-    for (const auto& w : more) Add(list, w);
+    // Short lists are searched; long ones indexed once.
+    constexpr size_t few = 16;
+    if (list.size() < few && more.size() < few) {
+        for (const auto& w : more) Add(list, w);
+        return;
+    }
+    Index index;
+    for (const auto& w : more) index.Add(list, w);
+}
+
+size_t PrintWarnings::Index::Hash::operator()(const PrintWarning& w) const
+{
+    size_t seed = qHashMulti(0, static_cast<int>(w.Code), static_cast<int>(w.Severity), w.ObjectName.has_value(),
+                             w.Argument.has_value());
+    if (w.ObjectName) seed = qHash(*w.ObjectName, seed);
+    if (w.Argument) seed = qHash(*w.Argument, seed);
+    return seed;
+}
+
+void PrintWarnings::Index::Take(const PrintWarning& w)
+{
+    listed_.insert(w);
+    if (w.Code == WarningCode::PrinterFontMissingCharacters)
+        fontless_.insert(PrintWarning{w.Code, {}, w.ObjectName, {}});
+}
+
+void PrintWarnings::Index::Follow(const std::vector<PrintWarning>& list)
+{
+    if (list.size() < followed_) {
+        listed_.clear();
+        fontless_.clear();
+        followed_ = 0;
+    }
+    for (; followed_ < list.size(); ++followed_) Take(list[followed_]);
+}
+
+bool PrintWarnings::Index::Add(std::vector<PrintWarning>& list, const PrintWarning& warning)
+{
+    Follow(list);
+    if (listed_.contains(warning)) return false;
+    if (warning.Code == WarningCode::PrinterFontMissingCharacters
+        && fontless_.contains(PrintWarning{warning.Code, {}, warning.ObjectName, {}}))
+        return false;
+    list.push_back(warning);
+    Take(warning);
+    ++followed_;
+    return true;
 }
 
 void AddLabelEnd(std::vector<LabelEnd>& ends, qsizetype end, int64_t labels)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace TarelBarcode::Core {
@@ -57,6 +58,26 @@ public:
     // False when an equal warning was already listed (or the object's missing characters).
     static bool Add(std::vector<PrintWarning>& list, const PrintWarning& warning);
     static void Merge(std::vector<PrintWarning>& list, const std::vector<PrintWarning>& more);
+
+    // The warnings of one list by value, so that a list of thousands (a warning for each of a
+    // label's pictures) looks each new one up at once. It follows the list as it grows and as
+    // its tail is dropped; a list swapped for another takes its index with it.
+    class Index {
+    public:
+        bool Add(std::vector<PrintWarning>& list, const PrintWarning& warning);
+
+    private:
+        struct Hash {
+            size_t operator()(const PrintWarning& w) const;
+        };
+        void Follow(const std::vector<PrintWarning>& list);
+        void Take(const PrintWarning& w);
+
+        std::unordered_set<PrintWarning, Hash> listed_;
+        // Objects told of missing printer-font characters: the code and the name alone.
+        std::unordered_set<PrintWarning, Hash> fontless_;
+        size_t followed_ = 0;  // the list's warnings indexed, from its first
+    };
 };
 
 // Label counts are worked out in 64 bits; an interface that returns 32 bits saturates

@@ -1,5 +1,6 @@
 #include "core/languages/JobCompiler.h"
 
+#include "core/languages/CompileContext.h"
 #include "core/languages/JobParts.h"
 #include "core/languages/PrintLayout.h"
 #include "core/languages/RecordTemplate.h"
@@ -693,7 +694,8 @@ CompileResult JobCompiler::Compile(const IPrinterLanguage& language, const Label
     outOfMemory.Warnings.push_back(PrintWarning::Of(WarningCode::JobTooLarge));
     try {
         // A job the budget can't hold is refused before any of it is built.
-        if (Measure(language, document, job, options, options.MemoryBudget).Of(document, job) > options.MemoryBudget)
+        if (!options.Measured
+            && Measure(language, document, job, options, options.MemoryBudget).Of(document, job) > options.MemoryBudget)
             return outOfMemory;
         CompileResult result;
         if (job.Copies() == 1 && job.Sets() == 1) {
@@ -795,11 +797,9 @@ bool JobCompiler::Varies(const LabelDocument& document, const PrintJob& job)
 {
     if (RecordCompiler::IsRecordJob(document, job) && !job.Records()->empty()) return true;
     if (!HasCounters(document)) return false;
-    for (const LabelObject* o : LabelLayout::PrintableObjects(document.Objects)) {
-        const ValueSource* source = o ? PrintedSource(*o) : nullptr;
-        if (source && !ValueResolver::CountersBehind(document, *source).empty()) return true;
-    }
-    return false;
+    return !ValueResolver::CountersBehind(document,
+                                          CompileTools::SourcesOf(LabelLayout::PrintableObjects(document.Objects)))
+                .empty();
 }
 
 PrintJob JobCompiler::RowsJob(const LabelDocument& document, const PrintJob& job)

@@ -344,8 +344,18 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
     // Slices are cut between records by their bytes too: a slice of pictures is sent while the
     // next one is made, and the buffers of both are written into again.
     const int64_t sliceRoom = std::min(room, JobStream::SliceBytes);
+    // Measured once on the first slice, within the room where one compile shows it; once a
+    // slice needs more room, measured precisely.
     std::optional<JobCompiler::JobSize> size;
     bool precise = false;
+    const auto measure = [&](const std::vector<PrintRecord>& records, int64_t enough) {
+        PrintJobChange change;
+        change.Records = records;
+        change.Copies = 1;
+        change.Sets = 1;
+        return JobCompiler::Measure(language, expandedDocument, job.With(std::move(change)), shared, enough);
+    };
+    shared.Measured = true;
     // One slice compiled beside the sending of the one before; false when errors end the job.
     // Selected: the records it starts, which a piece of a record cut before does not.
     const auto compileSlice = [&](std::vector<PrintRecord>&& slice, int64_t selected, bool last) {
@@ -384,10 +394,24 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
             rowsSent += JobCompiler::Pages(expandedDocument, sliceJob);
         }
 
+        // The job was measured before its first slice: each slice is held to the budget by that
+        // measure, as its own compile would hold it, and is not measured again.
+        bool tooLarge = size->Of(expandedDocument, sliceJob) > options.MemoryBudget;
+        if (tooLarge && !precise) {
+            size = measure(*sliceJob.Records(), 0);
+            precise = true;
+            tooLarge = size->Of(expandedDocument, sliceJob) > options.MemoryBudget;
+        }
+
         if (compiling.Busy() && !collect()) return false;
         shared.Parts->SpentBuffer = std::move(spent);
         compilingJob = std::move(sliceJob);
-        compiling.Start([&language, &expandedDocument, &shared, &compilingJob] {
+        compiling.Start([&language, &expandedDocument, &shared, &compilingJob, tooLarge] {
+            if (tooLarge) {
+                CompileResult refused;
+                refused.Warnings.push_back(PrintWarning::Of(WarningCode::JobTooLarge));
+                return refused;
+            }
             return JobCompiler::Compile(language, expandedDocument, *compilingJob, shared);
         });
         compilingRecords = selected;
@@ -410,6 +434,7 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
         read.insert(read.begin(), std::make_move_iterator(carried.begin()), std::make_move_iterator(carried.end()));
         std::vector<PrintRecord> slice = std::move(read);
         carried.clear();
+        if (!size && Selected(slice) > 0) size = measure(slice, room);
         if (consecutive && !last) {
             size_t cut = 0;
             int64_t labels = 0;
@@ -424,19 +449,9 @@ JobStream::Result Pass(const IPrinterLanguage& language, const LabelDocument& do
         // A slice of more bytes than a slice takes goes as parts of it, a record of more labels
         // than the part's room holds cut into pieces of whole periods; a roll of cells one after
         // another is not cut.
-        if (!consecutive && !slice.empty()) {
-            // Measured on the first slice, within the room where one compile shows it; once a
-            // slice needs more room, measured precisely.
-            const auto measure = [&](int64_t enough) {
-                PrintJobChange change;
-                change.Records = slice;
-                change.Copies = 1;
-                change.Sets = 1;
-                return JobCompiler::Measure(language, expandedDocument, job.With(std::move(change)), shared, enough);
-            };
-            if (!size) size = measure(room);
+        if (!consecutive && size && !slice.empty()) {
             if (Cost(slice, *size) > sliceRoom && !precise) {
-                size = measure(0);
+                size = measure(slice, 0);
                 precise = true;
             }
             if (Cost(slice, *size) > sliceRoom) {

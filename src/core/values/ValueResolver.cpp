@@ -73,7 +73,35 @@ const Variable* ValueResolver::Find(const LabelDocument& document, const std::op
 
 const Variable* ValueResolver::Find(const LabelDocument& document, const QString& name)
 {
-    for (const auto& variable : document.Variables) {
+    const auto& variables = document.Variables;
+    // A label of thousands of variables (a stored format's fields) finds each by its case-folded
+    // name, indexed once for as long as the list stays where it is. A hit is checked against the
+    // variable itself and a miss searches them all, so an index left behind by an edit never
+    // answers with a variable that doesn't bear the name.
+    constexpr size_t few = 64;
+    if (variables.size() >= few) {
+        struct VariableIndex {
+            const LabelDocument* Document = nullptr;
+            const void* First = nullptr;
+            size_t Count = 0;
+            QHash<QString, size_t> ByName;
+        };
+        thread_local VariableIndex index;
+        if (index.Document != &document || index.First != variables.data() || index.Count != variables.size()) {
+            index.ByName.clear();
+            index.ByName.reserve(static_cast<qsizetype>(variables.size()));
+            // From the last, so that a name held twice finds its first, as the search does.
+            for (size_t i = variables.size(); i-- > 0;)
+                if (variables[i]) index.ByName.insert(variables[i]->Name.toCaseFolded(), i);
+            index.Document = &document;
+            index.First = variables.data();
+            index.Count = variables.size();
+        }
+        const auto it = index.ByName.constFind(name.toCaseFolded());
+        if (it != index.ByName.cend() && variables[*it] && SameName(variables[*it]->Name, name))
+            return variables[*it].get();
+    }
+    for (const auto& variable : variables) {
         if (variable && SameName(variable->Name, name)) return variable.get();
     }
     return nullptr;
@@ -98,29 +126,46 @@ ResolvedValue ValueResolver::RfidValueOf(const RfidVariable& variable, const Lab
 std::vector<const CounterVariable*> ValueResolver::CountersBehind(const LabelDocument& document,
                                                                   const std::optional<ValueSource>& source)
 {
+    if (!source) return {};
+    return CountersBehind(document, std::vector<const ValueSource*>{&*source});
+}
+
+std::vector<const CounterVariable*> ValueResolver::CountersBehind(const LabelDocument& document,
+                                                                  const std::vector<const ValueSource*>& sources)
+{
     std::vector<const CounterVariable*> counters;
-    if (!source || source->Kind == ValueSourceKind::Fixed) return counters;
+    // Most labels count nothing: no names to look up then, however many variables they hold.
+    if (std::none_of(sources.begin(), sources.end(),
+                     [](const ValueSource* s) { return s && s->Kind == ValueSourceKind::Variable; })
+        || std::none_of(document.Variables.begin(), document.Variables.end(),
+                        [](const auto& v) { return VariableAs<CounterVariable>(v.get()) != nullptr; }))
+        return counters;
     // Depth first, in the order the names are met, with an explicit stack: chains of formulas
-    // may be arbitrarily long.
+    // may be arbitrarily long. The names are looked up once for all the sources.
     QHash<QString, const Variable*> byName;  // case-folded name -> first variable of that name
+    byName.reserve(static_cast<qsizetype>(document.Variables.size()));
     for (const auto& variable : document.Variables) {
         if (!variable) continue;
         const QString key = variable->Name.toCaseFolded();
         if (!byName.contains(key)) byName.insert(key, variable.get());
     }
+    // A name reached before gave its counters already.
     QSet<QString> visited;
-    std::vector<QString> pending{source->VariableName.value_or(QString())};
-    while (!pending.empty()) {
-        const QString name = pending.back().toCaseFolded();
-        pending.pop_back();
-        if (visited.contains(name)) continue;
-        visited.insert(name);
-        const Variable* variable = byName.value(name, nullptr);
-        if (const auto* counter = VariableAs<CounterVariable>(variable)) {
-            if (std::find(counters.begin(), counters.end(), counter) == counters.end()) counters.push_back(counter);
-        } else if (const auto* formula = VariableAs<FormulaVariable>(variable)) {
-            const QStringList references = FormulaParser::References(formula->Expression);
-            for (auto it = references.rbegin(); it != references.rend(); ++it) pending.push_back(*it);
+    for (const ValueSource* source : sources) {
+        if (!source || source->Kind != ValueSourceKind::Variable) continue;
+        std::vector<QString> pending{source->VariableName.value_or(QString())};
+        while (!pending.empty()) {
+            const QString name = pending.back().toCaseFolded();
+            pending.pop_back();
+            if (visited.contains(name)) continue;
+            visited.insert(name);
+            const Variable* variable = byName.value(name, nullptr);
+            if (const auto* counter = VariableAs<CounterVariable>(variable)) {
+                if (std::find(counters.begin(), counters.end(), counter) == counters.end()) counters.push_back(counter);
+            } else if (const auto* formula = VariableAs<FormulaVariable>(variable)) {
+                const QStringList references = FormulaParser::References(formula->Expression);
+                for (auto it = references.rbegin(); it != references.rend(); ++it) pending.push_back(*it);
+            }
         }
     }
     return counters;

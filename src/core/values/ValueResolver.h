@@ -30,6 +30,9 @@ public:
     // The counters a source depends on, directly or through formulas, in the order first reached.
     static std::vector<const CounterVariable*> CountersBehind(const LabelDocument& document,
                                                               const std::optional<ValueSource>& source);
+    // The same for several sources at once, each counter once.
+    static std::vector<const CounterVariable*> CountersBehind(const LabelDocument& document,
+                                                              const std::vector<const ValueSource*>& sources);
     static bool IsFormulaWithCounter(const LabelDocument& document, const std::optional<ValueSource>& source);
 
     // The TID every preview and computed value shows; the printer reads the real one.

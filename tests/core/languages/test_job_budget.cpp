@@ -270,3 +270,31 @@ TEST(JobBudget, SetsOfAJobTheLanguageCountsAreHeldToTheBudget)
         EXPECT_EQ(two.Data, one.Data.repeated(2));
     }
 }
+
+// A roll whose cells take the records one after another is not cut by its bytes: a slice past the
+// budget is refused as the whole job is, before anything of it is sent, though the stream measured
+// its job once before its first slice.
+TEST(JobBudget, AStreamOfARollPastTheBudgetIsRefused)
+{
+    LabelDocument roll = Ticket();
+    roll.Setup.Width = 35000;
+    roll.Setup.Grid.Columns = 2;
+    roll.Setup.Grid.Fill = GridFill::Consecutive;
+    roll.DataSource = DataSourceBinding{};
+    const PrintJob job = TwoRecordsOf(300);
+    const CompileResult once = JobCompiler::Compile(escpos, roll, job);
+    ASSERT_FALSE(once.HasErrors());
+    const CompileOptions small = Budget(once.Data.size() / 3);
+    ASSERT_TRUE(Has(JobCompiler::Compile(escpos, roll, job, small), WarningCode::JobTooLarge));
+
+    const Streamed s = Stream(escpos, roll, job, small);
+    EXPECT_TRUE(s.Result.Stopped);
+    EXPECT_TRUE(std::any_of(s.Result.Warnings.begin(), s.Result.Warnings.end(),
+                            [](const PrintWarning& w) { return w.Code == WarningCode::JobTooLarge; }));
+    EXPECT_EQ(s.Parts, 0);
+
+    // Within the budget the same stream sends the whole job's bytes.
+    const Streamed whole = Stream(escpos, roll, job, CompileOptions{});
+    EXPECT_FALSE(whole.Result.Stopped);
+    EXPECT_EQ(whole.Bytes, once.Data);
+}

@@ -114,3 +114,36 @@ TEST(ValueResolver, RfidValues)
     const ResolvedValue off = ValueResolver::Resolve(ValueSource::Variable(QStringLiteral("Uri")), d, job, 0);
     EXPECT_EQ(off, (ResolvedValue{QString(), true, std::nullopt}));
 }
+
+// A label of many variables finds each by its name through an index; edits made in place to the
+// list it indexed (a rename, a variable put in another's place, one taken away) never make it
+// answer otherwise than a search of the list.
+TEST(ValueResolver, ManyVariablesAreFoundAsTheListSaysAfterEdits)
+{
+    LabelDocument d;
+    for (int i = 0; i < 200; ++i) {
+        auto v = std::make_unique<KeyboardInputVariable>();
+        v->Name = QStringLiteral("Campo%1").arg(i);
+        d.Variables.push_back(std::move(v));
+    }
+    const auto searched = [&](const QString& name) -> const Variable* {
+        for (const auto& v : d.Variables)
+            if (v->Name.compare(name, Qt::CaseInsensitive) == 0) return v.get();
+        return nullptr;
+    };
+    const auto same = [&](const char* step) {
+        for (const QString name : {QStringLiteral("campo7"), QStringLiteral("CAMPO199"), QStringLiteral("Nuevo"),
+                                   QStringLiteral("Campo150"), QStringLiteral("Campo200")})
+            EXPECT_EQ(ValueResolver::Find(d, name), searched(name)) << step << " " << name.toStdString();
+    };
+    same("as made");
+    d.Variables[7]->Name = QStringLiteral("Nuevo");
+    same("renamed");
+    auto other = std::make_unique<CounterVariable>();
+    other->Name = QStringLiteral("Campo7");
+    d.Variables[150] = std::move(other);
+    same("replaced");
+    d.Variables.erase(d.Variables.begin() + 3);
+    same("one taken away");
+    EXPECT_EQ(VariableAs<CounterVariable>(ValueResolver::Find(d, QStringLiteral("campo7"))) != nullptr, true);
+}
