@@ -132,8 +132,8 @@ TEST(ValueResolver, ManyVariablesAreFoundAsTheListSaysAfterEdits)
         return nullptr;
     };
     const auto same = [&](const char* step) {
-        for (const QString name : {QStringLiteral("campo7"), QStringLiteral("CAMPO199"), QStringLiteral("Nuevo"),
-                                   QStringLiteral("Campo150"), QStringLiteral("Campo200")})
+        for (const QString& name : {QStringLiteral("campo7"), QStringLiteral("CAMPO199"), QStringLiteral("Nuevo"),
+                                    QStringLiteral("Campo150"), QStringLiteral("Campo200")})
             EXPECT_EQ(ValueResolver::Find(d, name), searched(name)) << step << " " << name.toStdString();
     };
     same("as made");

@@ -222,7 +222,7 @@ protected:
         view_->ViewModel().Controller().AcceptAsBaseline();
         QPointer<UI::ViewModels::SentJob> job;
         ASSERT_NO_FATAL_FAILURE(Press(window, printing, QStringLiteral("Lenta"), job));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printer_.Reading().size() > 4000; }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printer_.ReadingWith("^XA").size() > 4000; }, 15000));
         ASSERT_TRUE(printing.IsPrinting());
 
         if (singleView)
@@ -259,7 +259,7 @@ protected:
         printing.SetActivePrinter(printing.PrinterStore().Find("Otra"));
         QPointer<UI::ViewModels::SentJob> job;
         ASSERT_NO_FATAL_FAILURE(Press(window, printing, QStringLiteral("Lenta"), job));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printer_.Reading().size() > 4000; }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printer_.ReadingWith("^XA").size() > 4000; }, 15000));
         vm.CloseBackstage();
         auto* shown = view_->findChild<QComboBox*>(QStringLiteral("StatusPrinter"));
         ASSERT_NE(shown, nullptr);
@@ -288,7 +288,7 @@ protected:
         printing.SetActivePrinter(printing.PrinterStore().Find("Lenta"));
         QPointer<UI::ViewModels::SentJob> job;
         ASSERT_NO_FATAL_FAILURE(Press(window, printing, QStringLiteral("Lenta"), job));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printer_.Reading().size() > 4000; }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printer_.ReadingWith("^XA").size() > 4000; }, 15000));
         Desktop::EndOnTerminationSignal(*QCoreApplication::instance());
         std::raise(SIGTERM);
     }

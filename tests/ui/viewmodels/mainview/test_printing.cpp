@@ -993,7 +993,7 @@ TEST_F(PrintPageHostTest, AJobWritesItsCountersToItsOwnLabelWhateverTheWindowHol
         UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
         QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
         ASSERT_TRUE(job);
-        ASSERT_TRUE(SpinUntil([&] { return printing.IsPrinting() && printer.Reading().size() > 2000; },
+        ASSERT_TRUE(SpinUntil([&] { return printing.IsPrinting() && printer.ReadingWith("^XA").size() > 2000; },
                               std::chrono::seconds(10)));
         backstage.CloseBackstage();
 
@@ -1096,7 +1096,7 @@ TEST_F(PrintPageHostTest, AStoppingJobOffersNoPauseAndLogsItsCancel)
     UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
     QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
     ASSERT_TRUE(job);
-    ASSERT_TRUE(SpinUntil([&] { return printer.Reading().size() > 2000; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(SpinUntil([&] { return printer.ReadingWith("^XA").size() > 2000; }, std::chrono::seconds(10)));
     UI::ViewModels::PrintProgressViewModel& progress = job->Progress();
     Wait(progress.CancelCommand()->ExecuteAsync());
     ASSERT_EQ(job->Stage(), UI::ViewModels::JobStage::Stopping);
