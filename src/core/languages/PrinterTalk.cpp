@@ -7,25 +7,30 @@ namespace TarelBarcode::Core {
 
 namespace {
 
+const PrinterTalk* HostTalk(const IPrinterLanguage* language)
+{
+    return language ? language->Talk().Host : nullptr;
+}
+
 // The talk of a language that has one, else ZPL's.
 const PrinterTalk& OwnOrZpl(const IPrinterLanguage* language)
 {
-    if (const PrinterTalk* talk = language ? language->Talk() : nullptr) return *talk;
+    if (const PrinterTalk* talk = HostTalk(language)) return *talk;
     static const ZplCompiler zpl;
-    return *zpl.Talk();
+    return *zpl.Talk().Host;
 }
 
 }  // namespace
 
 int32_t PrinterTalk::FormatsIn(const IPrinterLanguage* language, QByteArrayView job)
 {
-    const PrinterTalk* talk = language ? language->Talk() : nullptr;
+    const PrinterTalk* talk = HostTalk(language);
     return talk ? talk->CountFormats(job) : 1;
 }
 
 StorageCode PrinterTalk::CodeToSend(const IPrinterLanguage& language, const CompileResult& result, StorageForm form)
 {
-    const PrinterTalk* talk = language.Talk();
+    const PrinterTalk* talk = HostTalk(&language);
     std::optional<StorageCode> stored = talk ? talk->Storage(result, form) : std::nullopt;
     if (stored) return std::move(*stored);
     return StorageCode{result.Data, result.Text, result.LabelEnds};
@@ -37,17 +42,15 @@ QString PrinterTalk::StoredPathFor(const IPrinterLanguage* language, const Forma
     return OwnOrZpl(language).StoredPath(storage, documentName);
 }
 
-QByteArray PrinterTalk::VariableRequestFor(const IPrinterLanguage* language, const QString& name)
+const IdentityQuery* PrinterTalk::IdentityOf(const IPrinterLanguage* language)
 {
-    return OwnOrZpl(language).VariableRequest(name);
+    return language ? language->Talk().Identity : nullptr;
 }
 
 std::optional<QByteArray> PrinterTalk::CalibrationOf(const IPrinterLanguage* language)
 {
     if (!language) return std::nullopt;
-    QByteArray command = language->Capabilities().CalibrationCommand;
-    if (command.isEmpty()) return std::nullopt;
-    return command;
+    return language->Talk().Calibration;
 }
 
 }  // namespace TarelBarcode::Core
