@@ -12,14 +12,6 @@ const PrinterTalk* HostTalk(const IPrinterLanguage* language)
     return language ? language->Talk().Host : nullptr;
 }
 
-// The talk of a language that has one, else ZPL's.
-const PrinterTalk& OwnOrZpl(const IPrinterLanguage* language)
-{
-    if (const PrinterTalk* talk = HostTalk(language)) return *talk;
-    static const ZplCompiler zpl;
-    return *zpl.Talk().Host;
-}
-
 }  // namespace
 
 int32_t PrinterTalk::FormatsIn(const IPrinterLanguage* language, QByteArrayView job)
@@ -36,10 +28,13 @@ StorageCode PrinterTalk::CodeToSend(const IPrinterLanguage& language, const Comp
     return StorageCode{result.Data, result.Text, result.LabelEnds};
 }
 
-QString PrinterTalk::StoredPathFor(const IPrinterLanguage* language, const FormatStorage& storage,
-                                   const std::optional<QString>& documentName)
+std::optional<QString> PrinterTalk::StoredPathFor(const IPrinterLanguage* language, const FormatStorage& storage,
+                                                  const std::optional<QString>& documentName)
 {
-    return OwnOrZpl(language).StoredPath(storage, documentName);
+    static const ZplCompiler zpl;
+    const PrinterTalk* talk = language ? HostTalk(language) : zpl.Talk().Host;
+    if (!talk) return std::nullopt;
+    return talk->StoredPath(storage, documentName);
 }
 
 const IdentityQuery* PrinterTalk::IdentityOf(const IPrinterLanguage* language)

@@ -78,10 +78,10 @@ public:
     // What goes to the printer of a compile in the form, where the compile stores its format;
     // else the compile's own data and text.
     static StorageCode CodeToSend(const IPrinterLanguage& language, const CompileResult& result, StorageForm form);
-    // The language's path of a stored format; ZPL's for a language without a talk, or none: the
-    // storage settings are the label's and are shown whatever printer it goes to.
-    static QString StoredPathFor(const IPrinterLanguage* language, const FormatStorage& storage,
-                                 const std::optional<QString>& documentName);
+    // The language's path of a stored format; none for a language that stores no formats, ZPL's
+    // for no language: the storage settings are the label's, shown before a printer is chosen.
+    static std::optional<QString> StoredPathFor(const IPrinterLanguage* language, const FormatStorage& storage,
+                                                const std::optional<QString>& documentName);
     // The language's identity query; none for no language or one whose printers can't be asked.
     static const IdentityQuery* IdentityOf(const IPrinterLanguage* language);
     // The language's fixed media calibration command; none for no language or one without.

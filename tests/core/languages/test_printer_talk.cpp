@@ -165,16 +165,25 @@ TEST(PrinterTalkCalibration, FixedBytesPerLanguage)
             << c.language.toStdString();
 }
 
-// A label shows where its format would be stored whatever the language of its jobs: a language
-// without a talk, or none, has ZPL's.
-TEST(PrinterTalkNaming, ALanguageWithoutATalkNamesStoredFormatsAsZplDoes)
+// A label's storage settings name a path before a printer is chosen; a printer whose language
+// stores no formats is shown none, not ZPL's.
+TEST(PrinterTalkNaming, OnlyALanguageThatStoresFormatsNamesTheirPath)
 {
     FormatStorage storage;
     storage.Memory = PrinterMemory::Flash;
-    for (const IPrinterLanguage* language : {PrinterLanguages::Find("zpl"), PrinterLanguages::Find("tspl"),
-                                             static_cast<const IPrinterLanguage*>(nullptr)}) {
-        SCOPED_TRACE(language ? language->Id().toStdString() : "none");
-        EXPECT_EQ(PrinterTalk::StoredPathFor(language, storage, QStringLiteral("Caja 1")), "E:CAJA_1.ZPL");
+    struct Case {
+        const IPrinterLanguage* language;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {PrinterLanguages::Find("zpl"), "E:CAJA_1.ZPL"},
+        {nullptr, "E:CAJA_1.ZPL"},
+        {PrinterLanguages::Find("tspl"), std::nullopt},
+        {PrinterLanguages::Find("epl"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language ? c.language->Id().toStdString() : "none");
+        EXPECT_EQ(PrinterTalk::StoredPathFor(c.language, storage, QStringLiteral("Caja 1")), c.expected);
     }
 }
 
