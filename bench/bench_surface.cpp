@@ -1,8 +1,8 @@
 #include "BenchLabels.h"
 
 #include "core/editing/LabelEditing.h"
+#include "rendering/PrintedMeasure.h"
 #include "ui/controls/DesignSurface.h"
-#include "ui/controls/SurfaceMeasure.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,7 @@ namespace {
 // One full repaint of the surface into an image the size of the widget.
 void Repaint(benchmark::State& state, Core::LabelDocument doc, QSize size, double zoom)
 {
-    Core::LabelEditing::SyncStoredSizes(doc, UI::Controls::SurfaceMeasure());
+    Core::LabelEditing::SyncStoredSizes(doc, Rendering::PrintedMeasure());
     DesignSurface surface;
     surface.resize(size);
     surface.SetDocument(&doc);
@@ -49,7 +49,7 @@ public:
 void Drag(benchmark::State& state)
 {
     Core::LabelDocument doc = Bench::TextAndBarcode();
-    Core::LabelEditing::SyncStoredSizes(doc, UI::Controls::SurfaceMeasure());
+    Core::LabelEditing::SyncStoredSizes(doc, Rendering::PrintedMeasure());
     DesignSurface surface;
     surface.resize(900, 1300);
     surface.SetDocument(&doc);

@@ -1,6 +1,7 @@
 #include "BenchLabels.h"
 
 #include "rendering/GraphicRenderer.h"
+#include "rendering/PrintedMeasure.h"
 #include "ui/services/AppSettings.h"
 #include "ui/styles/AppStyle.h"
 #include "ui/styles/Skins.h"
@@ -49,6 +50,7 @@ Core::LabelDocument SixtyObjects()
 struct ProgramWindow {
     QTemporaryDir Home;
     UI::Services::AppSettings Settings;
+    const Rendering::PrintedMeasure Measure;
     std::unique_ptr<UI::Views::MainWindow> Window;
     UI::ViewModels::MainViewModel* Main = nullptr;
 
@@ -64,7 +66,7 @@ struct ProgramWindow {
         };
         parts.Compile.Renderer = std::make_shared<Rendering::GraphicRenderer>();
         parts.Properties = std::make_unique<UI::ViewModels::PropertiesViewModel>();
-        auto router = std::make_unique<UI::Views::ScreenRouter>(Settings, std::move(parts));
+        auto router = std::make_unique<UI::Views::ScreenRouter>(Settings, Measure, std::move(parts));
         Main = &router->ViewModel();
         Window = std::make_unique<UI::Views::MainWindow>(std::move(router));
         Window->View()->SetPropertiesPanel(

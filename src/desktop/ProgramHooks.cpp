@@ -3,6 +3,7 @@
 #include "data/ibmi/Db2iProvider.h"
 #include "desktop/TerminationSignal.h"
 #include "rendering/GraphicRenderer.h"
+#include "rendering/PrintedMeasure.h"
 #include "ui/assets/Icons.h"
 #include "ui/styles/AppStyle.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
@@ -18,13 +19,15 @@ namespace TarelBarcode::Desktop {
 UI::Views::StartHooks ProgramHooks()
 {
     UI::Views::StartHooks hooks;
-    // One renderer for every compile of the program's screens.
+    // One renderer for every compile of the program's screens, and the measure of the sizes its
+    // labels store; the hooks outlive every window they make.
     auto renderer = std::make_shared<Rendering::GraphicRenderer>();
-    hooks.CreateModel = [renderer](UI::Services::AppSettings& settings) {
+    auto measure = std::make_shared<const Rendering::PrintedMeasure>();
+    hooks.CreateModel = [renderer, measure](UI::Services::AppSettings& settings) {
         UI::ViewModels::MainViewModelServices parts;
         parts.Compile.Renderer = renderer;
         parts.Ending = TerminationToken();
-        return std::make_unique<UI::Views::ScreenRouter>(settings, std::move(parts),
+        return std::make_unique<UI::Views::ScreenRouter>(settings, *measure, std::move(parts),
                                                          std::make_unique<UI::ViewModels::PropertiesViewModel>());
     };
     hooks.CreatePropertiesPanel = [](UI::Views::ShellModel& model) -> UI::Views::PropertiesView* {

@@ -1,14 +1,11 @@
 #include "printing/PrinterQuery.h"
 
 #include "core/languages/PrinterLanguages.h"
-#include "core/languages/PrinterTalk.h"
 #include "printing/AsciiText.h"
 #include "printing/PrintException.h"
 #include "printing/PrinterThreadPool.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace TarelBarcode::Printing {
 
@@ -18,26 +15,15 @@ using namespace std::chrono_literals;
 
 constexpr auto VariableWait = 2s;
 
-std::optional<int32_t> PositiveNumber(const std::optional<QString>& text)
-{
-    if (!text) return std::nullopt;
-    bool ok = false;
-    const int32_t value = text->trimmed().toInt(&ok, 10);
-    if (!ok || value <= 0) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
-const QStringList& PrinterQuery::IdentityVariables()
+const Core::IdentityQuery* PrinterQuery::IdentityOf(const PrinterProfile& profile)
 {
-    static const QStringList names{QStringLiteral("rfid.reader_1.firmware_version"),
-                                   QStringLiteral("head.resolution.in_dpi"), QStringLiteral("ezpl.print_width")};
-    return names;
+    return Core::PrinterTalk::IdentityOf(Core::PrinterLanguages::Find(profile.LanguageId));
 }
 
-std::optional<QString> PrinterQuery::ReadQuoted(TcpConnection& connection, SteadyClock::time_point deadline,
-                                                const Core::CancellationToken& token)
+std::optional<QString> PrinterQuery::ReadAnswer(TcpConnection& connection, const Core::IdentityQuery& query,
+                                                SteadyClock::time_point deadline, const Core::CancellationToken& token)
 {
     QByteArray collected;
     for (;;) {
@@ -51,12 +37,10 @@ std::optional<QString> PrinterQuery::ReadQuoted(TcpConnection& connection, Stead
         }
         if (bytes.isEmpty()) return std::nullopt;
         collected += bytes;
-        const qsizetype open = collected.indexOf('"');
-        if (open < 0) continue;
-        const qsizetype close = collected.indexOf('"', open + 1);
-        if (close < 0) continue;
-        if (close + 1 < collected.size()) connection.Unread(collected.mid(close + 1));
-        return AsciiText(collected.mid(open + 1, close - open - 1));
+        const std::optional<Core::VariableAnswer> answer = query.Answer(collected);
+        if (!answer) continue;
+        if (answer->End < collected.size()) connection.Unread(collected.mid(answer->End));
+        return AsciiText(answer->Value);
     }
 }
 
@@ -65,16 +49,18 @@ QMap<QString, std::optional<QString>> PrinterQuery::GetVars(const PrinterProfile
 {
     if (profile.Connection != ConnectionKind::Network)
         throw PrintException(PrintError::NotSupportedOnPlatform, profile.QueueName);
+    // Never another language's bytes: a printer can take them for a job and print them.
+    const Core::IdentityQuery* query = IdentityOf(profile);
+    if (!query) throw PrintException(PrintError::NotSupportedOnPlatform, profile.LanguageId);
     TcpConnection::CheckEndpoint(profile.Host, profile.Port);
     token.ThrowIfCancellationRequested();
     const auto deadline = SteadyClock::now() + std::chrono::seconds(std::clamp(profile.TimeoutSeconds, 2, 60));
-    const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(profile.LanguageId);
     return TcpConnection::Guard(TcpConnection::Endpoint(profile.Host, profile.Port), [&] {
         QMap<QString, std::optional<QString>> values;
         TcpConnection connection(profile.Host, profile.Port, deadline, token);
         for (const QString& name : names) {
-            connection.Write(Core::PrinterTalk::VariableRequestFor(language, name), deadline, token);
-            values.insert(name, ReadQuoted(connection, deadline, token));
+            connection.Write(query->Request(name), deadline, token);
+            values.insert(name, ReadAnswer(connection, *query, deadline, token));
         }
         return values;
     });
@@ -86,32 +72,15 @@ PrinterQuery::GetVarsAsync(const PrinterProfile& profile, const QStringList& nam
     return QtConcurrent::run(PrinterThreadPool(), [profile, names, token] { return GetVars(profile, names, token); });
 }
 
-PrinterInfo PrinterQuery::Interpret(const QMap<QString, std::optional<QString>>& values)
+QFuture<Core::PrinterInfo> PrinterQuery::DetectAsync(const PrinterProfile& profile, Core::CancellationToken token)
 {
-    const auto& names = IdentityVariables();
-    PrinterInfo info;
-    const std::optional<QString> firmware = values.value(names[0]);
-    if (firmware) {
-        const QString version = firmware->trimmed();
-        info.HasRfid = !version.isEmpty() && version != u"?" && !version.contains(u"not", Qt::CaseInsensitive);
-        if (info.HasRfid) info.RfidReaderVersion = version;
-    }
-    info.Dpi = PositiveNumber(values.value(names[1]));
-    if (info.Dpi) {
-        if (const auto dots = PositiveNumber(values.value(names[2]))) {
-            // Nearest micrometre, halves to the even neighbour (the default rounding mode).
-            const double micrometres = std::nearbyint(static_cast<double>(*dots) * 25400.0 / *info.Dpi);
-            info.PrintWidth = micrometres > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                                                : static_cast<int32_t>(micrometres);
-        }
-    }
-    return info;
-}
-
-QFuture<PrinterInfo> PrinterQuery::DetectAsync(const PrinterProfile& profile, Core::CancellationToken token)
-{
-    return QtConcurrent::run(PrinterThreadPool(),
-                             [profile, token] { return Interpret(GetVars(profile, IdentityVariables(), token)); });
+    return QtConcurrent::run(PrinterThreadPool(), [profile, token] {
+        const Core::IdentityQuery* query = IdentityOf(profile);
+        const QStringList names = query ? query->Variables() : QStringList();
+        // GetVars refuses a language without a query before it connects.
+        const QMap<QString, std::optional<QString>> answers = GetVars(profile, names, token);
+        return query->Interpret(answers);
+    });
 }
 
 }  // namespace TarelBarcode::Printing

@@ -63,7 +63,7 @@ PrinterStatus QueryNetwork(const Core::PrinterTalk& talk, const PrinterProfile& 
 const Core::PrinterTalk* TalkOf(const PrinterProfile& profile)
 {
     const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(profile.LanguageId);
-    return language ? language->Talk() : nullptr;
+    return language ? language->Talk().Host : nullptr;
 }
 
 bool StatusQuery::CanQuery(const PrinterProfile* profile)

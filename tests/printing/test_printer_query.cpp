@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace TarelBarcode::Printing;
+using TarelBarcode::Core::PrinterInfo;
 using namespace TarelBarcode::Testing;
 using namespace std::chrono_literals;
 
@@ -63,6 +64,8 @@ TEST(PrinterQueryGetVars, Failures)
     serial.QueueName = "Labels";
     PrinterProfile blank = Network(9100);
     blank.Host = " ";
+    PrinterProfile tspl = Network(silent.Port());
+    tspl.LanguageId = "tspl";
     struct Case {
         const char* name;
         PrinterProfile profile;
@@ -73,6 +76,7 @@ TEST(PrinterQueryGetVars, Failures)
         {"overall time-out", shortTime, PrintError::Timeout, "127.0.0.1:" + QString::number(silent.Port())},
         {"not a network printer", serial, PrintError::NotSupportedOnPlatform, "Labels"},
         {"blank host", blank, PrintError::InvalidProfile, std::nullopt},
+        {"a language without an identity query", tspl, PrintError::NotSupportedOnPlatform, "tspl"},
     };
     for (const auto& c : cases) {
         try {
@@ -85,44 +89,28 @@ TEST(PrinterQueryGetVars, Failures)
     }
 }
 
-TEST(PrinterQueryDetect, InterpretsTheIdentityVariables)
+// Only a language with an identity query is asked, in its own: a printer of another language is
+// sent nothing it could take for a job.
+TEST(PrinterQueryDetect, AsksAPrinterOverTheNetworkInItsLanguage)
 {
     struct Case {
-        const char* name;
-        Values values;
-        PrinterInfo expected;
+        const char* language;
+        bool asked;
     };
-    const Case cases[] = {
-        {"reader, 203 dpi, 812 dots",
-         {{Rfid, " R62.13.01 "}, {Dpi, "203"}, {Width, "812"}},
-         {true, "R62.13.01", 203, 101600}},
-        {"question mark is no reader",
-         {{Rfid, "?"}, {Dpi, "300"}, {Width, "1248"}},
-         {false, std::nullopt, 300, 105664}},
-        {"NOT in any case is no reader",
-         {{Rfid, "Reader Not Found"}},
-         {false, std::nullopt, std::nullopt, std::nullopt}},
-        {"empty version is no reader", {{Rfid, "  "}}, {}},
-        {"half micrometre goes to even", {{Dpi, "400"}, {Width, "3"}}, {false, std::nullopt, 400, 190}},
-        {"width without resolution is dropped", {{Dpi, "0"}, {Width, "812"}}, {}},
-        {"unreadable width", {{Dpi, " 600 "}, {Width, "wide"}}, {false, std::nullopt, 600, std::nullopt}},
-        {"huge width saturates", {{Dpi, "1"}, {Width, "2000000000"}}, {false, std::nullopt, 1, 2147483647}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(PrinterQuery::Interpret(c.values), c.expected) << c.name;
-}
-
-// A printer whose jobs are in a language without variables of its own is asked in ZPL's.
-TEST(PrinterQueryDetect, AsksAPrinterOverTheNetwork)
-{
-    for (const char* language : {"zpl", "tspl", "no such language"}) {
-        SCOPED_TRACE(language);
+    for (const Case& c : {Case{"zpl", true}, Case{"ZPL", true}, Case{"tspl", false}, Case{"no such language", false}}) {
+        SCOPED_TRACE(c.language);
         ZplEmulator printer;
         printer.Variable(Rfid.toLatin1(), {{"\"R6", "2.13.01\""}, 50ms});
         printer.Variable(Dpi.toLatin1(), {{"\"203\""}});
         printer.Variable(Width.toLatin1(), {{"\"812\""}});
         PrinterProfile profile = Network(printer.Port());
-        profile.LanguageId = QString::fromLatin1(language);
-        EXPECT_EQ(PrinterQuery::DetectAsync(profile).result(), (PrinterInfo{true, "R62.13.01", 203, 101600}));
+        profile.LanguageId = QString::fromLatin1(c.language);
+        if (c.asked) {
+            EXPECT_EQ(PrinterQuery::DetectAsync(profile).result(), (PrinterInfo{true, "R62.13.01", 203, 101600}));
+            continue;
+        }
+        EXPECT_THROW(PrinterQuery::DetectAsync(profile).waitForFinished(), PrintException);
+        EXPECT_TRUE(printer.Events().empty()) << "refused before connecting";
     }
 }
 

@@ -11,6 +11,8 @@ public:
     QString Id() const override { return QStringLiteral("cpcl"); }
     QString DisplayName() const override { return QStringLiteral("CPCL"); }
     QString FileExtension() const override { return QStringLiteral(".cpcl"); }
+    // Its printers are sent jobs only: no status, no identity query, no calibration command.
+    LanguageTalk Talk() const override { return {}; }
 
     // Control characters would end the command line early.
     static QString Clean(const QString& text);

@@ -11,6 +11,8 @@ public:
     QString Id() const override { return QStringLiteral("dpl"); }
     QString DisplayName() const override { return QStringLiteral("DPL (Datamax/Honeywell)"); }
     QString FileExtension() const override { return QStringLiteral(".dpl"); }
+    // Its printers are sent jobs only: no status, no identity query, no calibration command.
+    LanguageTalk Talk() const override { return {}; }
 
     // The value within 0 to 10^digits - 1, zero-padded to exactly that many digits.
     static QString D(int64_t value, int digits);

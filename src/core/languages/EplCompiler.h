@@ -11,10 +11,8 @@ public:
     QString Id() const override { return QStringLiteral("epl"); }
     QString DisplayName() const override { return QStringLiteral("EPL2"); }
     QString FileExtension() const override { return QStringLiteral(".epl"); }
-    LanguageCapabilities Capabilities() const override
-    {
-        return {.CalibrationCommand = QByteArrayLiteral("\r\nxa\r\n")};
-    }
+    // Sent jobs and an auto-sense calibration; its printers answer no status nor who they are.
+    LanguageTalk Talk() const override { return {.Calibration = QByteArrayLiteral("\r\nxa\r\n")}; }
 
     // Control characters go, a backslash is doubled and a double quote gets a backslash.
     static QString Escape(const QString& text);

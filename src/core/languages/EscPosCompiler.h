@@ -13,6 +13,8 @@ public:
     QString Id() const override { return QStringLiteral("escpos"); }
     QString DisplayName() const override { return QStringLiteral("ESC/POS (ticket)"); }
     QString FileExtension() const override { return QStringLiteral(".bin"); }
+    // Its printers are sent jobs only: no status, no identity query, no calibration command.
+    LanguageTalk Talk() const override { return {}; }
 
     // Sets the rectangle black or white, clipped to the bitmap.
     static void Fill(MonoBitmap& bitmap, int64_t x, int64_t y, int64_t width, int64_t height, bool value);

@@ -11,6 +11,8 @@ public:
     QString Id() const override { return QStringLiteral("ezpl"); }
     QString DisplayName() const override { return QStringLiteral("EZPL (Godex)"); }
     QString FileExtension() const override { return QStringLiteral(".ezpl"); }
+    // Its printers are sent jobs only: no status, no identity query, no calibration command.
+    LanguageTalk Talk() const override { return {}; }
 
     // Whole millimetres, halves to even, at least 1.
     static QString Mm(int64_t micrometres);

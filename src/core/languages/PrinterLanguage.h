@@ -9,16 +9,24 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace TarelBarcode::Core {
 
+class IdentityQuery;
 class PrinterTalk;
 class RecordTemplate;
 
 // What a language can do beyond printing a label; callers ask this instead of comparing ids.
 struct LanguageCapabilities {
     bool StoredGraphics = false;  // an image sent once and recalled by name on later labels
-    QByteArray CalibrationCommand;  // the fixed media calibration command; empty: the language has none
+};
+
+// All a language says to its printers besides its jobs; a part the language lacks is none.
+struct LanguageTalk {
+    const PrinterTalk* Host = nullptr;  // status, host commands, formats per job, stored formats
+    const IdentityQuery* Identity = nullptr;  // asks a network printer who it is
+    std::optional<QByteArray> Calibration{};  // the fixed media calibration command
 };
 
 // One printer language. Implementations keep no state between compiles.
@@ -47,8 +55,8 @@ public:
     {
         return nullptr;
     }
-    // What the language says to its printers besides jobs; none where they are asked nothing.
-    virtual const PrinterTalk* Talk() const { return nullptr; }
+    // What the language says to its printers besides jobs; each language of the program gives its own.
+    virtual LanguageTalk Talk() const { return {}; }
 };
 
 }  // namespace TarelBarcode::Core

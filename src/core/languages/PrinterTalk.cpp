@@ -7,47 +7,45 @@ namespace TarelBarcode::Core {
 
 namespace {
 
-// The talk of a language that has one, else ZPL's.
-const PrinterTalk& OwnOrZpl(const IPrinterLanguage* language)
+const PrinterTalk* HostTalk(const IPrinterLanguage* language)
 {
-    if (const PrinterTalk* talk = language ? language->Talk() : nullptr) return *talk;
-    static const ZplCompiler zpl;
-    return *zpl.Talk();
+    return language ? language->Talk().Host : nullptr;
 }
 
 }  // namespace
 
 int32_t PrinterTalk::FormatsIn(const IPrinterLanguage* language, QByteArrayView job)
 {
-    const PrinterTalk* talk = language ? language->Talk() : nullptr;
+    const PrinterTalk* talk = HostTalk(language);
     return talk ? talk->CountFormats(job) : 1;
 }
 
 StorageCode PrinterTalk::CodeToSend(const IPrinterLanguage& language, const CompileResult& result, StorageForm form)
 {
-    const PrinterTalk* talk = language.Talk();
+    const PrinterTalk* talk = HostTalk(&language);
     std::optional<StorageCode> stored = talk ? talk->Storage(result, form) : std::nullopt;
     if (stored) return std::move(*stored);
     return StorageCode{result.Data, result.Text, result.LabelEnds};
 }
 
-QString PrinterTalk::StoredPathFor(const IPrinterLanguage* language, const FormatStorage& storage,
-                                   const std::optional<QString>& documentName)
+std::optional<QString> PrinterTalk::StoredPathFor(const IPrinterLanguage* language, const FormatStorage& storage,
+                                                  const std::optional<QString>& documentName)
 {
-    return OwnOrZpl(language).StoredPath(storage, documentName);
+    static const ZplCompiler zpl;
+    const PrinterTalk* talk = language ? HostTalk(language) : zpl.Talk().Host;
+    if (!talk) return std::nullopt;
+    return talk->StoredPath(storage, documentName);
 }
 
-QByteArray PrinterTalk::VariableRequestFor(const IPrinterLanguage* language, const QString& name)
+const IdentityQuery* PrinterTalk::IdentityOf(const IPrinterLanguage* language)
 {
-    return OwnOrZpl(language).VariableRequest(name);
+    return language ? language->Talk().Identity : nullptr;
 }
 
 std::optional<QByteArray> PrinterTalk::CalibrationOf(const IPrinterLanguage* language)
 {
     if (!language) return std::nullopt;
-    QByteArray command = language->Capabilities().CalibrationCommand;
-    if (command.isEmpty()) return std::nullopt;
-    return command;
+    return language->Talk().Calibration;
 }
 
 }  // namespace TarelBarcode::Core

@@ -10,6 +10,8 @@ public:
     QString Id() const override { return QStringLiteral("sbpl"); }
     QString DisplayName() const override { return QStringLiteral("SBPL (SATO)"); }
     QString FileExtension() const override { return QStringLiteral(".sbpl"); }
+    // Its printers are sent jobs only: no status, no identity query, no calibration command.
+    LanguageTalk Talk() const override { return {}; }
 
     // Control characters and DEL would end or start a command.
     static QString Clean(const QString& text);

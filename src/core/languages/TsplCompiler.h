@@ -10,10 +10,8 @@ public:
     QString Id() const override { return QStringLiteral("tspl"); }
     QString DisplayName() const override { return QStringLiteral("TSPL / TSPL2"); }
     QString FileExtension() const override { return QStringLiteral(".tspl"); }
-    LanguageCapabilities Capabilities() const override
-    {
-        return {.CalibrationCommand = QByteArrayLiteral("GAPDETECT\r\n")};
-    }
+    // Sent jobs and a gap calibration; its printers answer no status nor who they are.
+    LanguageTalk Talk() const override { return {.Calibration = QByteArrayLiteral("GAPDETECT\r\n")}; }
 
     // Micrometres as millimetres with at most two decimals ("101.6", "12.35").
     static QString Mm(int64_t micrometres);

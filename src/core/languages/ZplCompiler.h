@@ -27,16 +27,13 @@ public:
     QString Id() const override { return QStringLiteral("zpl"); }
     QString DisplayName() const override { return QStringLiteral("ZPL II"); }
     QString FileExtension() const override { return QStringLiteral(".zpl"); }
-    LanguageCapabilities Capabilities() const override
-    {
-        return {.StoredGraphics = true, .CalibrationCommand = QByteArrayLiteral("~JC\r\n")};
-    }
+    LanguageCapabilities Capabilities() const override { return {.StoredGraphics = true}; }
     using IPrinterLanguage::Compile;
     CompileResult Compile(const LabelDocument& document, const PrintJob& job,
                           const CompileOptions& options) const override;
     std::shared_ptr<const RecordTemplate> TemplateFor(const LabelDocument& document, const PrintJob& pass,
                                                       const CompileOptions& options) const override;
-    const PrinterTalk* Talk() const override;  // status, host commands, stored formats and variables
+    LanguageTalk Talk() const override;  // status, host commands, stored formats, identity, calibration
 
     // The most labels one ^PQ takes; more go in several formats.
     static constexpr int64_t MaxQuantity = 99'999'999;

@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace TarelBarcode::Core {
@@ -29,8 +31,7 @@ std::optional<int32_t> Count(const QStringList& fields, int index)
     return value;
 }
 
-// The host status "~HS" and its three framed lines, the "~" host commands, formats ended by "^XZ",
-// and variables asked with "! U1 getvar".
+// The host status "~HS" and its three framed lines, the "~" host commands and formats ended by "^XZ".
 class ZplTalk final : public PrinterTalk {
 public:
     QByteArray StatusRequest() const override { return QByteArrayLiteral("~HS\r\n"); }
@@ -151,19 +152,72 @@ public:
     {
         return ZplCompiler::StoredPath(storage, documentName);
     }
+};
 
-    QByteArray VariableRequest(const QString& name) const override
+std::optional<int32_t> PositiveNumber(const std::optional<QString>& text)
+{
+    if (!text) return std::nullopt;
+    bool ok = false;
+    const int32_t value = text->trimmed().toInt(&ok, 10);
+    if (!ok || value <= 0) return std::nullopt;
+    return value;
+}
+
+// Printer variables asked with "! U1 getvar", each answered with its value between the first two
+// double quotes the printer sends back: the RFID reader, the resolution and the print width.
+class ZplVariables final : public IdentityQuery {
+public:
+    QStringList Variables() const override
+    {
+        return {QStringLiteral("rfid.reader_1.firmware_version"), QStringLiteral("head.resolution.in_dpi"),
+                QStringLiteral("ezpl.print_width")};
+    }
+
+    QByteArray Request(const QString& name) const override
     {
         return QByteArrayLiteral("! U1 getvar \"") + name.toLatin1() + QByteArrayLiteral("\"\r\n");
+    }
+
+    std::optional<VariableAnswer> Answer(QByteArrayView read) const override
+    {
+        const qsizetype open = read.indexOf('"');
+        if (open < 0) return std::nullopt;
+        const qsizetype close = read.indexOf('"', open + 1);
+        if (close < 0) return std::nullopt;
+        return VariableAnswer{read.sliced(open + 1, close - open - 1).toByteArray(), close + 1};
+    }
+
+    PrinterInfo Interpret(const QMap<QString, std::optional<QString>>& answers) const override
+    {
+        const QStringList names = Variables();
+        PrinterInfo info;
+        const std::optional<QString> firmware = answers.value(names[0]);
+        if (firmware) {
+            const QString version = firmware->trimmed();
+            info.HasRfid = !version.isEmpty() && version != u"?" && !version.contains(u"not", Qt::CaseInsensitive);
+            if (info.HasRfid) info.RfidReaderVersion = version;
+        }
+        info.Dpi = PositiveNumber(answers.value(names[1]));
+        if (info.Dpi) {
+            if (const auto dots = PositiveNumber(answers.value(names[2]))) {
+                // Nearest micrometre, halves to the even neighbour (the default rounding mode).
+                const double micrometres = std::nearbyint(static_cast<double>(*dots) * 25400.0 / *info.Dpi);
+                info.PrintWidth = micrometres > std::numeric_limits<int32_t>::max()
+                    ? std::numeric_limits<int32_t>::max()
+                    : static_cast<int32_t>(micrometres);
+            }
+        }
+        return info;
     }
 };
 
 }  // namespace
 
-const PrinterTalk* ZplCompiler::Talk() const
+LanguageTalk ZplCompiler::Talk() const
 {
     static const ZplTalk talk;
-    return &talk;
+    static const ZplVariables identity;
+    return {.Host = &talk, .Identity = &identity, .Calibration = QByteArrayLiteral("~JC\r\n")};
 }
 
 }  // namespace TarelBarcode::Core

@@ -6,8 +6,8 @@
 #include "core/model/LabelLayout.h"
 #include "core/model/TextWrap.h"
 #include "core/model/Units.h"
-#include "core/values/ValueResolver.h"
 #include "rendering/GraphicRenderer.h"
+#include "rendering/PrintedMeasure.h"
 #include "rendering/TextMeasure.h"
 #include "ui/controls/MonoImages.h"
 #include "ui/controls/SurfaceGeometry.h"
@@ -186,10 +186,9 @@ QHash<QString, std::shared_ptr<TextLook>>& TextLooks()
     return looks;
 }
 
-// A resolution that cannot convert (0 or less) counts as 203.
 int32_t DocumentDpi(const LabelDocument& document)
 {
-    return document.Printer.Dpi > 0 ? document.Printer.Dpi : 203;
+    return Rendering::PrintedMeasure::Dpi(document);
 }
 
 QRectF Shrunk(const QRectF& box, double by)
@@ -574,10 +573,8 @@ QString SurfaceDrawing::Preview(const ValueSource& source, const LabelDocument& 
 {
     const PrintJob designJob;
     const bool printing = context && context->Printing();
-    const ResolvedValue value = ValueResolver::Resolve(source, document, printing ? *context->Job : designJob,
-                                                       printing ? context->LabelIndex : 0);
-    if (value.Missing) return QStringLiteral("«") + source.VariableName.value_or(QString()) + QStringLiteral("»");
-    return value.Text;
+    return Rendering::PrintedMeasure::ShownValue(source, document, printing ? *context->Job : designJob,
+                                                 printing ? context->LabelIndex : 0);
 }
 
 QFont SurfaceDrawing::PrinterTypeface()
@@ -609,11 +606,9 @@ int32_t SurfaceDrawing::TextHeight(const TextObject& text, const LabelDocument& 
     return Rendering::TextMeasure::EmLength(text, DocumentDpi(document));
 }
 
-// The measure the renderer draws by, so the stored size is the printed one whatever the screen.
 Measured SurfaceDrawing::MeasureText(const TextObject& text, const LabelDocument& document)
 {
-    const Rendering::TextSize size =
-        Rendering::TextMeasure::Measure(text, Preview(text.Source, document), DocumentDpi(document));
+    const MeasuredSize size = Rendering::PrintedMeasure().MeasureText(text, document);
     return {size.Width, size.Height};
 }
 
@@ -731,25 +726,8 @@ void SurfaceDrawing::DrawBarcode(QPainter& painter, const LabelDocument& documen
 
 Measured SurfaceDrawing::MeasureBarcode(const BarcodeObject& barcode, const LabelDocument& document)
 {
-    const BarcodeSymbol symbol = BarcodeEncoder::Encode(barcode, Preview(barcode.Source, document));
-    const int64_t m = barcode.XDimension;
-    const int64_t rows = symbol.Modules ? symbol.Modules->Rows() : 1;
-    const auto clamp32 = [](int64_t v) { return ToLength(static_cast<double>(v)); };
-    const Measured matrix{clamp32(symbol.Columns() * m), clamp32(rows * m)};
-    switch (symbol.Kind) {
-    case BarcodeSymbolKind::Linear: {
-        const int64_t height = int64_t{barcode.BarHeight} + 2 * int64_t{BarcodeLayout::BearerThickness(barcode)}
-            + (BarcodeLayout::ShowsHumanReadable(barcode) ? BarcodeLayout::HumanReadableHeight(barcode) : 0);
-        return {ToLength(std::ceil(static_cast<double>(m) * symbol.Width)), clamp32(height)};
-    }
-    case BarcodeSymbolKind::Matrix:
-        return matrix;
-    case BarcodeSymbolKind::Stacked:
-        return {matrix.first, clamp32(rows * symbol.RowHeight * m)};
-    case BarcodeSymbolKind::MaxiCode:
-        return symbol.FixedSize ? Measured{symbol.FixedSize->Width, symbol.FixedSize->Height} : matrix;
-    }
-    return matrix;
+    const MeasuredSize size = Rendering::PrintedMeasure().MeasureBarcode(barcode, document);
+    return {size.Width, size.Height};
 }
 
 double SurfaceDrawing::InterfaceTextWidth(const QString& text, double size)

@@ -16,13 +16,23 @@ using P = PrinterProblem;
 
 const PrinterTalk& Zpl()
 {
-    return *PrinterLanguages::Find("zpl")->Talk();
+    return *PrinterLanguages::Find("zpl")->Talk().Host;
 }
 
-TEST(PrinterTalk, OnlyZplPrintersAreTalkedTo)
+const IdentityQuery& ZplQuery()
 {
-    for (const IPrinterLanguage* language : PrinterLanguages::All())
-        EXPECT_EQ(language->Talk() != nullptr, language->Id() == "zpl") << language->Id().toStdString();
+    return *PrinterTalk::IdentityOf(PrinterLanguages::Find("zpl"));
+}
+
+// No printer is sent another language's status request or variable request.
+TEST(PrinterTalk, OnlyZplPrintersAreAskedTheirStatusOrWhoTheyAre)
+{
+    for (const IPrinterLanguage* language : PrinterLanguages::All()) {
+        SCOPED_TRACE(language->Id().toStdString());
+        EXPECT_EQ(language->Talk().Host != nullptr, language->Id() == "zpl");
+        EXPECT_EQ(PrinterTalk::IdentityOf(language) != nullptr, language->Id() == "zpl");
+    }
+    EXPECT_EQ(PrinterTalk::IdentityOf(nullptr), nullptr);
 }
 
 TEST(ZplTalkStatus, ReadsFlagsAndCounters)
@@ -155,19 +165,86 @@ TEST(PrinterTalkCalibration, FixedBytesPerLanguage)
             << c.language.toStdString();
 }
 
-// A label shows where its format would be stored and a network printer is asked its variables
-// whatever the language of its jobs: a language without a talk, or none, has ZPL's.
-TEST(PrinterTalkNaming, ALanguageWithoutATalkNamesStoredFormatsAndVariablesAsZplDoes)
+// A label's storage settings name a path before a printer is chosen; a printer whose language
+// stores no formats is shown none, not ZPL's.
+TEST(PrinterTalkNaming, OnlyALanguageThatStoresFormatsNamesTheirPath)
 {
     FormatStorage storage;
     storage.Memory = PrinterMemory::Flash;
-    for (const IPrinterLanguage* language : {PrinterLanguages::Find("zpl"), PrinterLanguages::Find("tspl"),
-                                             static_cast<const IPrinterLanguage*>(nullptr)}) {
-        SCOPED_TRACE(language ? language->Id().toStdString() : "none");
-        EXPECT_EQ(PrinterTalk::StoredPathFor(language, storage, QStringLiteral("Caja 1")), "E:CAJA_1.ZPL");
-        EXPECT_EQ(PrinterTalk::VariableRequestFor(language, QStringLiteral("head.resolution.in_dpi")),
-                  "! U1 getvar \"head.resolution.in_dpi\"\r\n");
+    struct Case {
+        const IPrinterLanguage* language;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {PrinterLanguages::Find("zpl"), "E:CAJA_1.ZPL"},
+        {nullptr, "E:CAJA_1.ZPL"},
+        {PrinterLanguages::Find("tspl"), std::nullopt},
+        {PrinterLanguages::Find("epl"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language ? c.language->Id().toStdString() : "none");
+        EXPECT_EQ(PrinterTalk::StoredPathFor(c.language, storage, QStringLiteral("Caja 1")), c.expected);
     }
+}
+
+TEST(ZplIdentity, AsksThreeVariablesAndReadsTheQuotedAnswers)
+{
+    EXPECT_EQ(ZplQuery().Variables(),
+              (QStringList{"rfid.reader_1.firmware_version", "head.resolution.in_dpi", "ezpl.print_width"}));
+    EXPECT_EQ(ZplQuery().Request(QStringLiteral("head.resolution.in_dpi")),
+              "! U1 getvar \"head.resolution.in_dpi\"\r\n");
+    struct Case {
+        const char* name;
+        QByteArray read;
+        std::optional<QByteArray> value;
+        qsizetype end;
+    };
+    const Case cases[] = {
+        {"whole", "\"203\"\r\n", "203", 5},
+        {"after spaces, a second answer stays", "  \"first\"\"second\"", "first", 9},
+        {"empty value", "\"\"", "", 2},
+        {"no closing quote yet", "\"20", std::nullopt, 0},
+        {"nothing quoted yet", "  ", std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<VariableAnswer> answer = ZplQuery().Answer(c.read);
+        ASSERT_EQ(answer.has_value(), c.value.has_value());
+        if (answer) {
+            EXPECT_EQ(answer->Value, *c.value);
+            EXPECT_EQ(answer->End, c.end);
+        }
+    }
+}
+
+TEST(ZplIdentity, InterpretsTheIdentityVariables)
+{
+    using Values = QMap<QString, std::optional<QString>>;
+    const QString Rfid = "rfid.reader_1.firmware_version";
+    const QString Dpi = "head.resolution.in_dpi";
+    const QString Width = "ezpl.print_width";
+    struct Case {
+        const char* name;
+        Values values;
+        PrinterInfo expected;
+    };
+    const Case cases[] = {
+        {"reader, 203 dpi, 812 dots",
+         {{Rfid, " R62.13.01 "}, {Dpi, "203"}, {Width, "812"}},
+         {true, "R62.13.01", 203, 101600}},
+        {"question mark is no reader",
+         {{Rfid, "?"}, {Dpi, "300"}, {Width, "1248"}},
+         {false, std::nullopt, 300, 105664}},
+        {"NOT in any case is no reader",
+         {{Rfid, "Reader Not Found"}},
+         {false, std::nullopt, std::nullopt, std::nullopt}},
+        {"empty version is no reader", {{Rfid, "  "}}, {}},
+        {"half micrometre goes to even", {{Dpi, "400"}, {Width, "3"}}, {false, std::nullopt, 400, 190}},
+        {"width without resolution is dropped", {{Dpi, "0"}, {Width, "812"}}, {}},
+        {"unreadable width", {{Dpi, " 600 "}, {Width, "wide"}}, {false, std::nullopt, 600, std::nullopt}},
+        {"huge width saturates", {{Dpi, "1"}, {Width, "2000000000"}}, {false, std::nullopt, 1, 2147483647}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZplQuery().Interpret(c.values), c.expected) << c.name;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "core/editing/LabelEditing.h"
 #include "core/editing/LabelValidator.h"
 #include "core/model/Units.h"
+#include "rendering/PrintedMeasure.h"
 #include "ui/controls/SurfaceDrawing.h"
-#include "ui/controls/SurfaceMeasure.h"
 
 #include <QImage>
 #include <QPainter>
@@ -63,7 +63,7 @@ TEST(PrinterFontSurface, TheLabelCheckSeesALineRunPastTheLabel)
 {
     LabelDocument document;
     document.Objects.emplace_back(PrinterText(QStringLiteral("SE-PNO-0302"), 305));
-    LabelEditing::SyncStoredSizes(document, SurfaceMeasure());
+    LabelEditing::SyncStoredSizes(document, Rendering::PrintedMeasure());
     const auto findings = LabelValidator::Validate(document, 203);
     const auto outside = std::find_if(findings.begin(), findings.end(),
                                       [](const PrintWarning& w) { return w.Code == WarningCode::ObjectPartlyOutside; });

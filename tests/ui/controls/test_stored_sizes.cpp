@@ -4,10 +4,10 @@
 #include "core/model/Units.h"
 #include "import/LabelImporter.h"
 #include "rendering/GraphicRenderer.h"
+#include "rendering/PrintedMeasure.h"
 #include "support/TestPaths.h"
 #include "ui/controls/SurfaceDrawing.h"
 #include "ui/controls/SurfaceGeometry.h"
-#include "ui/controls/SurfaceMeasure.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +42,7 @@ std::vector<std::pair<QString, LabelDocument>> Labels()
             if (result.IsValid()) labels.emplace_back(name, *result.Document);
         }
     }
-    for (auto& label : labels) LabelEditing::SyncStoredSizes(label.second, SurfaceMeasure());
+    for (auto& label : labels) LabelEditing::SyncStoredSizes(label.second, Rendering::PrintedMeasure());
     return labels;
 }
 
@@ -93,7 +93,7 @@ TEST(StoredTextSizes, ALabelOpenedAndSavedWithoutAnEditKeepsItsBytes)
     for (auto& [id, document] : Labels()) {
         const QByteArray saved = TlabSerializer::Serialize(document);
         LabelDocument opened = TlabSerializer::Deserialize(saved);
-        LabelEditing::SyncStoredSizes(opened, SurfaceMeasure());
+        LabelEditing::SyncStoredSizes(opened, Rendering::PrintedMeasure());
         EXPECT_EQ(TlabSerializer::Serialize(opened), saved) << id.toStdString();
     }
 }

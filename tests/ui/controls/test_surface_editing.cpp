@@ -1,9 +1,9 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/editing/LabelEditing.h"
+#include "rendering/PrintedMeasure.h"
 #include "ui/controls/SurfaceDrawing.h"
 #include "ui/controls/SurfaceEditing.h"
 #include "ui/controls/SurfaceGeometry.h"
-#include "ui/controls/SurfaceMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -238,7 +238,7 @@ TEST(SurfaceResize, BarcodesResizeInWholeDotsBarHeightOrRows)
         auto* barcode = Add<BarcodeObject>(document.Objects, 20000, 10000, 0, 0);
         barcode->Symbology = c.symbology;
         barcode->Source = ValueSource::Fixed(SymbologyInfo::Get(c.symbology).Sample);
-        LabelEditing::SyncStoredSizes(document, SurfaceMeasure());
+        LabelEditing::SyncStoredSizes(document, Rendering::PrintedMeasure());
         const QRectF before = SurfaceGeometry::ObjectBounds(*barcode);
         const ResizeStart start = SurfaceEditing::BeginResize(*barcode, c.handle);
         // -1 and -2 ask for twice the height.

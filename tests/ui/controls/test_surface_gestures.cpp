@@ -1,9 +1,9 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/editing/LabelEditing.h"
 #include "core/editing/UndoHistory.h"
+#include "rendering/PrintedMeasure.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/controls/SurfaceDrawing.h"
-#include "ui/controls/SurfaceMeasure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -239,7 +239,7 @@ TEST_F(Gestures, BarcodeResizeKeepsWholeDotModules)
     auto* barcode = Add<BarcodeObject>(document.Objects, 45000, 30000, 0, 0);
     barcode->Source = ValueSource::Fixed(QStringLiteral("TAREL 128"));
     // As the host does for a new object: its size is measured before it is shown.
-    LabelEditing::SyncStoredSizes(document, SurfaceMeasure());
+    LabelEditing::SyncStoredSizes(document, Rendering::PrintedMeasure());
     surface->Refresh();
     surface->Select({barcode});
     const QRectF box = SurfaceGeometry::ScreenRect(*barcode, surface->View());

@@ -1,13 +1,13 @@
 #include "core/barcodes/SymbologyInfo.h"
 #include "core/editing/LabelEditing.h"
 #include "import/LabelImporter.h"
+#include "rendering/PrintedMeasure.h"
 #include "support/PictureChecks.h"
 #include "support/ReaderFormats.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/controls/PrintPreview.h"
 #include "ui/controls/SurfaceDrawing.h"
 #include "ui/controls/SurfaceGeometry.h"
-#include "ui/controls/SurfaceMeasure.h"
 #include "ui/localization/Texts.h"
 
 #include <QBuffer>
@@ -103,7 +103,7 @@ struct SampleLabel {
         Add<RectangleObject>(group->Children, 74000, 42000, 3000, 3000);
         o.emplace_back(std::move(group));
         // Measured first so the inverse area can cover the second text exactly.
-        LabelEditing::SyncStoredSizes(Document, SurfaceMeasure());
+        LabelEditing::SyncStoredSizes(Document, Rendering::PrintedMeasure());
         auto* inverse = Add<InverseObject>(o, Inverted->X, Inverted->Y, Inverted->Width, Inverted->Height);
         inverse->Name = QStringLiteral("inverse");
     }
@@ -251,7 +251,7 @@ TEST(SurfacePictures, BarcodesOnTheSurfaceReadBack)
         barcode->Symbology = c.symbology;
         barcode->XDimension = c.module;
         barcode->Source = ValueSource::Fixed(info.Sample);
-        LabelEditing::SyncStoredSizes(document, SurfaceMeasure());
+        LabelEditing::SyncStoredSizes(document, Rendering::PrintedMeasure());
         DesignSurface surface;
         surface.resize(900, 700);
         surface.show();
@@ -442,7 +442,7 @@ TEST(SurfacePictures, ALabelWithoutAUsableResolutionStillDraws)
     image->ResourceId = picture.Id;
     image->ResizeMode = ImageResizeMode::KeepOriginal;
     document.Resources.push_back(picture);
-    LabelEditing::SyncStoredSizes(document, SurfaceMeasure());
+    LabelEditing::SyncStoredSizes(document, Rendering::PrintedMeasure());
     DesignSurface surface;
     surface.resize(400, 300);
     surface.show();

@@ -2,6 +2,7 @@
 
 #include "core/editing/LabelEditing.h"
 #include "data/SqlServerProvider.h"
+#include "rendering/PrintedMeasure.h"
 #include "support/AwaitTask.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
@@ -61,7 +62,7 @@ protected:
         parts.CheckForUpdate = [this]() -> QCoro::Task<std::optional<UI::ViewModels::UpdateOffer>> {
             co_return updateOffer;
         };
-        vm = std::make_unique<UI::ViewModels::MainViewModel>(settings, std::move(parts));
+        vm = std::make_unique<UI::ViewModels::MainViewModel>(settings, measure, std::move(parts));
         vm->SetDialogs(&dialogs);
         QObject::connect(&vm->Controller(), &UI::ViewModels::DocumentController::SurfaceRefreshRequested,
                          [this] { ++refreshes; });
@@ -108,6 +109,7 @@ protected:
 
     QTemporaryDir dir;
     UI::Services::AppSettings settings;
+    const Rendering::PrintedMeasure measure;  // the program's
     ScriptedDialogs dialogs;
     FakeCodePanel* codePanel = nullptr;
     FakePropertiesPanel* properties = nullptr;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/model/EnumNames.h"
+#include "rendering/PrintedMeasure.h"
 #include "support/Looks.h"
 #include "support/PictureChecks.h"
-#include "ui/controls/SurfaceMeasure.h"
 #include "ui/localization/Texts.h"
 #include "ui/services/PrinterStore.h"
 #include "ui/styles/AppStyle.h"
@@ -252,10 +252,9 @@ public:
                 parts.CodePanel = std::move(bridge);
             }
             if (!parts.Skins) parts.Skins = std::make_unique<AppliedSkins>();
-            // As the program's router: the label stores the sizes the surface draws.
-            if (!parts.Measure) parts.Measure = std::make_shared<TarelBarcode::UI::Controls::SurfaceMeasure>();
             if (!parts.LoadHistory) parts.LoadHistory = [this] { return history; };
-            main = std::make_unique<TarelBarcode::UI::ViewModels::MainViewModel>(settingsStore, std::move(parts));
+            main =
+                std::make_unique<TarelBarcode::UI::ViewModels::MainViewModel>(settingsStore, measure, std::move(parts));
             panels.Printing = &main->Printing();
         }
         return *main;
@@ -294,5 +293,6 @@ public:
     mutable TarelBarcode::UI::ViewModels::MainViewModelServices parts;
     mutable TarelBarcode::UI::Views::MainWindowPanels panels;
     mutable TarelBarcode::UI::Services::AppSettings settingsStore;
+    const TarelBarcode::Rendering::PrintedMeasure measure;  // as the program's: the sizes the surface draws
     mutable std::unique_ptr<TarelBarcode::UI::ViewModels::MainViewModel> main;
 };

@@ -13,15 +13,17 @@ namespace TarelBarcode::UI::ViewModels {
 
 using Localization::Texts;
 
-ImportViewModel::ImportViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi, ImportServices parts,
-                                 QObject* parent)
-    : ImportViewModel(ImportRequest{std::move(fileName), std::move(bytes), dpi, std::nullopt, {}}, std::move(parts),
-                      parent)
+ImportViewModel::ImportViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi,
+                                 const Core::IObjectMeasure& measure, ImportServices parts, QObject* parent)
+    : ImportViewModel(ImportRequest{std::move(fileName), std::move(bytes), dpi, std::nullopt, {}}, measure,
+                      std::move(parts), parent)
 {}
 
-ImportViewModel::ImportViewModel(ImportRequest request, ImportServices parts, QObject* parent)
+ImportViewModel::ImportViewModel(ImportRequest request, const Core::IObjectMeasure& measure, ImportServices parts,
+                                 QObject* parent)
     : ObservableObject(parent),
       fileName_(std::move(request.Name)),
+      measure_(measure),
       parts_(std::move(parts)),
       ending_(std::move(request.Ending))
 {
@@ -164,7 +166,7 @@ void ImportViewModel::Refresh()
             SetStatus(Describe(*error));
             return;
         }
-        if (parts_.Measure) Core::LabelEditing::SyncStoredSizes(*document, *parts_.Measure);
+        Core::LabelEditing::SyncStoredSizes(*document, measure_);
         Core::PrintJobSettings job;
         job.Quantity = 1;
         job.Dpi = Dpi();

@@ -22,11 +22,8 @@
 
 namespace TarelBarcode::UI::ViewModels {
 
-// What the import dialog needs from outside; every member has a default.
+// What the import dialog needs from outside besides the measure; every member has a default.
 struct ImportServices {
-    // Gives the texts and barcodes of a new valid result their sizes before it is shown; none: the
-    // importer's sizes stay.
-    std::shared_ptr<const Core::IObjectMeasure> Measure;
     // The import itself; none: the import of printer code.
     std::function<Core::ZplImportResult(const QByteArray&, int32_t, const QString&)> Import;
     std::function<QDateTime()> Now;  // none: the local clock
@@ -34,16 +31,19 @@ struct ImportServices {
 
 // The printer-code import dialog: the code in an editor, imported again 350 ms after the last edit
 // and at once on a change of resolution, with a preview, a status line and the import notes.
-// Accepting hands the last valid result to the caller after the dialog has closed.
+// The texts and barcodes of a new valid result are given their sizes by the measure before it is
+// shown. Accepting hands the last valid result to the caller after the dialog has closed.
 class ImportViewModel : public ObservableObject {
     Q_OBJECT
 public:
     static constexpr int RefreshDelayMs = 350;
     static constexpr std::array<int32_t, 3> Resolutions{203, 300, 600};
 
-    explicit ImportViewModel(ImportRequest request, ImportServices parts = {}, QObject* parent = nullptr);
-    ImportViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi, ImportServices parts = {},
+    // The measure must outlive the view model.
+    ImportViewModel(ImportRequest request, const Core::IObjectMeasure& measure, ImportServices parts = {},
                     QObject* parent = nullptr);
+    ImportViewModel(QString fileName, std::optional<QByteArray> bytes, int32_t dpi, const Core::IObjectMeasure& measure,
+                    ImportServices parts = {}, QObject* parent = nullptr);
 
     const QString& Code() const { return code_; }
     void SetCode(const QString& code);
@@ -99,6 +99,7 @@ private:
     Core::ZplImportResult Import() const;
 
     QString fileName_;
+    const Core::IObjectMeasure& measure_;
     ImportServices parts_;
     std::optional<QByteArray> originalBytes_;
     QString originalText_;

@@ -148,8 +148,9 @@ QString LabelPropertiesViewModel::StoredPathText() const
     storage.Name = Trimmed(storageName_);
     const Printing::PrinterProfile* printer = Printer();
     const Core::IPrinterLanguage* language = printer ? Core::PrinterLanguages::Find(printer->LanguageId) : nullptr;
-    return Texts::Current().Format(QStringLiteral("LpStoredAs"),
-                                   Core::PrinterTalk::StoredPathFor(language, storage, Trimmed(labelName_)));
+    const std::optional<QString> path = Core::PrinterTalk::StoredPathFor(language, storage, Trimmed(labelName_));
+    if (!path) return Texts::Current().Format(QStringLiteral("LpStoredNowhere"), language->DisplayName());
+    return Texts::Current().Format(QStringLiteral("LpStoredAs"), *path);
 }
 
 LabelPropertiesViewModel::Length LabelPropertiesViewModel::GridSpacing() const

@@ -17,18 +17,18 @@ using Core::ObjectRefs;
 using Localization::Texts;
 
 DocumentController::DocumentController(ICodePanel& codePanel, IPropertiesPanel& properties,
-                                       std::shared_ptr<const Core::IObjectMeasure> measure, QObject* parent)
+                                       const Core::IObjectMeasure& measure, QObject* parent)
     : ObservableObject(parent),
       codePanel_(codePanel),
       properties_(properties),
-      measure_(std::move(measure))
+      measure_(measure)
 {
     history_.Reset(document_);
 }
 
 void DocumentController::SyncSizes()
 {
-    if (measure_) Core::LabelEditing::SyncStoredSizes(document_, *measure_);
+    Core::LabelEditing::SyncStoredSizes(document_, measure_);
 }
 
 void DocumentController::SetDocument(LabelDocument document)

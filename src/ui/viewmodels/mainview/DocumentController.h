@@ -19,18 +19,18 @@ class IPropertiesPanel;
 
 // The one open label: its undo history, the selection and the change pipeline that records a
 // change and keeps the code and properties panels on the label. The main window's other parts
-// follow ContentChanged and StateChanged. With a measure, the sizes of texts and barcodes are
-// stored as part of the change that caused them, so every step holds the sizes its objects are
-// drawn at. Everything runs on the user-interface thread.
+// follow ContentChanged and StateChanged. The sizes of texts and barcodes are stored as part of the
+// change that caused them, so every step holds the sizes its objects are drawn at. Everything runs
+// on the user-interface thread.
 class DocumentController : public ObservableObject {
     Q_OBJECT
 
 public:
     static constexpr int32_t UndoCapacity = 200;
 
-    // Both panels must outlive the controller. Without a measure the stored sizes are kept as they are.
-    DocumentController(ICodePanel& codePanel, IPropertiesPanel& properties,
-                       std::shared_ptr<const Core::IObjectMeasure> measure = nullptr, QObject* parent = nullptr);
+    // Both panels and the measure must outlive the controller.
+    DocumentController(ICodePanel& codePanel, IPropertiesPanel& properties, const Core::IObjectMeasure& measure,
+                       QObject* parent = nullptr);
 
     Core::LabelDocument& Document() { return document_; }
     const Core::LabelDocument& Document() const { return document_; }
@@ -96,7 +96,7 @@ private:
 
     ICodePanel& codePanel_;
     IPropertiesPanel& properties_;
-    std::shared_ptr<const Core::IObjectMeasure> measure_;
+    const Core::IObjectMeasure& measure_;
     Core::UndoHistory history_{UndoCapacity};
     Core::LabelDocument document_;
     Core::ObjectRefs selection_;

@@ -26,15 +26,17 @@ bool IsTabletFromEnvironment()
 
 }  // namespace
 
-MainViewModel::MainViewModel(Services::AppSettings& settings, MainViewModelServices parts, QObject* parent)
+MainViewModel::MainViewModel(Services::AppSettings& settings, const Core::IObjectMeasure& measure,
+                             MainViewModelServices parts, QObject* parent)
     : ObservableObject(parent),
       settings_(settings),
+      measure_(measure),
       parts_(std::move(parts)),
       codePanel_(parts_.CodePanel ? std::move(parts_.CodePanel) : QuietCodePanel()),
       properties_(parts_.Properties ? std::move(parts_.Properties) : QuietPropertiesPanel()),
       skins_(parts_.Skins ? std::move(parts_.Skins) : SettingsSkins(settings.Skin))
 {
-    label_ = std::make_unique<DocumentController>(*codePanel_, *properties_, parts_.Measure);
+    label_ = std::make_unique<DocumentController>(*codePanel_, *properties_, measure_);
     editing_ = std::make_unique<EditingViewModel>(*label_, dialogs_);
     viewOptions_ =
         std::make_unique<ViewOptionsViewModel>(*label_, *codePanel_, *properties_, settings_, parts_.SettingsPath);

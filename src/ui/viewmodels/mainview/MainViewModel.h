@@ -64,8 +64,6 @@ struct MainViewModelServices {
     std::optional<bool> IsTablet;  // none: TAREL_TABLET is "1"
     // What the compiles of the screens may use (the renderer made at start-up); none: graphics are left out.
     Core::CompileOptions Compile;
-    // How texts and barcodes measure, for the sizes the label stores; none: the stored sizes stay.
-    std::shared_ptr<const Core::IObjectMeasure> Measure;
     std::optional<QString> SecretsPath;  // none: the secret store's default file
     // Sessions on the global-counter store; none: ODBC to the stored server.
     std::function<std::unique_ptr<Data::GlobalCounterSession>(const Core::DataConnection&,
@@ -89,9 +87,9 @@ public:
     // The backstage pages its menu shows by themselves; the print page comes with its command.
     enum class MenuPage { Home, Options, History };
 
-    // The settings must outlive the view model.
-    explicit MainViewModel(Services::AppSettings& settings, MainViewModelServices parts = {},
-                           QObject* parent = nullptr);
+    // The settings and the measure of the sizes the label stores must outlive the view model.
+    MainViewModel(Services::AppSettings& settings, const Core::IObjectMeasure& measure,
+                  MainViewModelServices parts = {}, QObject* parent = nullptr);
     ~MainViewModel() override;
 
     // ---- Panels and files
@@ -133,7 +131,7 @@ public:
     DocumentController& Controller() { return *label_; }
     const DocumentController& Controller() const { return *label_; }
     // The measure the label's stored sizes come from, for the screens that make labels.
-    const std::shared_ptr<const Core::IObjectMeasure>& Measure() const { return parts_.Measure; }
+    const Core::IObjectMeasure& Measure() const { return measure_; }
     EditingViewModel& Editing() { return *editing_; }
     ViewOptionsViewModel& ViewOptions() { return *viewOptions_; }
     VariablesPanelViewModel& VariablesPanel() { return *variablesPanel_; }
@@ -256,6 +254,7 @@ private:
     QCoro::Task<> OpenCoreAsync(QString name, QByteArray content, Services::StorageFile file);
 
     Services::AppSettings& settings_;
+    const Core::IObjectMeasure& measure_;
     MainViewModelServices parts_;
     std::unique_ptr<ICodePanel> codePanel_;
     std::unique_ptr<IPropertiesPanel> properties_;

@@ -99,7 +99,8 @@ QString PrintViewModel::StoredPath() const
 {
     const PrinterProfile* printer = settings_->Printer();
     return Core::PrinterTalk::StoredPathFor(printer ? Core::PrinterLanguages::Find(printer->LanguageId) : nullptr,
-                                            document_.Storage, document_.Name);
+                                            document_.Storage, document_.Name)
+        .value_or(QString());  // only a language that stores formats has a compile that uses it
 }
 
 bool PrintViewModel::CountsOnWorker() const

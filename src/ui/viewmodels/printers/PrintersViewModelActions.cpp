@@ -155,11 +155,18 @@ QCoro::Task<> PrintersViewModel::DetectAsync()
         ShowNote(Texts::Current()[QStringLiteral("PrinterDetectNetworkOnly")]);
         co_return;
     }
+    // A printer of a language without an identity query is told nothing in another's.
+    const Core::IPrinterLanguage* language = Core::PrinterLanguages::Find(profile.LanguageId);
+    if (!Core::PrinterTalk::IdentityOf(language)) {
+        ShowNote(Texts::Current().Format(QStringLiteral("PrinterDetectUnsupported"),
+                                         language ? language->DisplayName() : profile.LanguageId));
+        co_return;
+    }
     // What is learnt belongs to the printer that was asked, even if another row is selected by then.
     QPointer<PrinterItem> asked = selected_;
     const std::function<QCoro::Task<>()> action = [&]() -> QCoro::Task<> {
-        QFuture<Printing::PrinterInfo> detection = Printing::PrinterQuery::DetectAsync(profile);
-        const Printing::PrinterInfo info = co_await detection;
+        QFuture<Core::PrinterInfo> detection = Printing::PrinterQuery::DetectAsync(profile);
+        const Core::PrinterInfo info = co_await detection;
         auto learn = [&info](PrinterProfile& p) {
             p.HasRfid = info.HasRfid;
             p.RfidReaderVersion = info.HasRfid ? info.RfidReaderVersion : std::nullopt;

@@ -1,6 +1,5 @@
 #include "ui/views/shell/ScreenRouter.h"
 
-#include "ui/controls/SurfaceMeasure.h"
 #include "ui/platform/DialogStorageProvider.h"
 #include "ui/services/FilePickers.h"
 #include "ui/styles/Skins.h"
@@ -113,7 +112,8 @@ std::shared_ptr<Model> ScreenModel(Args&&... args)
 
 }  // namespace
 
-ScreenRouter::ScreenRouter(Services::AppSettings& settings, ViewModels::MainViewModelServices parts,
+ScreenRouter::ScreenRouter(Services::AppSettings& settings, const Core::IObjectMeasure& measure,
+                           ViewModels::MainViewModelServices parts,
                            std::unique_ptr<ViewModels::PropertiesViewModel> properties)
 {
     if (!parts.Skins) parts.Skins = std::make_unique<ThemeSkins>();
@@ -127,8 +127,7 @@ ScreenRouter::ScreenRouter(Services::AppSettings& settings, ViewModels::MainView
         parts.Properties = std::move(properties);
     }
     if (!parts.CheckForUpdate) parts.CheckForUpdate = &ViewModels::UpdateViewModel::QuietOfferAsync;
-    if (!parts.Measure) parts.Measure = std::make_shared<Controls::SurfaceMeasure>();
-    model_ = std::make_unique<ViewModels::MainViewModel>(settings, std::move(parts));
+    model_ = std::make_unique<ViewModels::MainViewModel>(settings, measure, std::move(parts));
     panels_.Printing = &model_->Printing();
     model_->SetDialogs(this);
     storage_ = std::make_unique<Platform::DialogStorageProvider>(nullptr);
@@ -359,9 +358,7 @@ QCoro::Task<std::optional<Core::LabelDocument>> ScreenRouter::StandardGalleryAsy
 
 QCoro::Task<std::optional<Core::LabelDocument>> ScreenRouter::ImportAsync(ViewModels::ImportRequest request)
 {
-    ViewModels::ImportServices parts;
-    parts.Measure = model_->Measure();
-    auto importer = ScreenModel<ViewModels::ImportViewModel>(std::move(request), std::move(parts));
+    auto importer = ScreenModel<ViewModels::ImportViewModel>(std::move(request), model_->Measure());
     ScreenRequest screen =
         MakeScreen<ViewModels::ImportViewModel, ImportView, ImportWindow>(importer, importer->Title());
     co_await ShowScreen(std::move(screen));

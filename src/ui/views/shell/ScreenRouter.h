@@ -21,9 +21,10 @@ class ScreenRouter : public ShellModel, private ViewModels::IDialogs {
     Q_OBJECT
 public:
     // Without a code panel in the parts it makes the code panel's view model; a properties panel
-    // given here is the main view model's.
-    explicit ScreenRouter(Services::AppSettings& settings, ViewModels::MainViewModelServices parts = {},
-                          std::unique_ptr<ViewModels::PropertiesViewModel> properties = {});
+    // given here is the main view model's. The measure of the sizes labels store must outlive it.
+    ScreenRouter(Services::AppSettings& settings, const Core::IObjectMeasure& measure,
+                 ViewModels::MainViewModelServices parts = {},
+                 std::unique_ptr<ViewModels::PropertiesViewModel> properties = {});
     ~ScreenRouter() override;
 
     ViewModels::MainViewModel& ViewModel() const { return *model_; }

@@ -1,4 +1,5 @@
 #include "import/LabelImporter.h"
+#include "rendering/PrintedMeasure.h"
 #include "support/QtTestApp.h"
 #include "ui/localization/Texts.h"
 #include "ui/viewmodels/import/ImportViewModel.h"
@@ -19,6 +20,7 @@ using TarelBarcode::Core::ZplImportResult;
 namespace {
 
 const QByteArray Hello = "^XA^FO50,50^A0N,30,30^FDHello^FS^XZ";
+const Rendering::PrintedMeasure Printed;  // the program's
 
 // Texts measure a millimetre a character and 4.321 mm high; counts the texts it measured.
 class CharacterMeasure final : public Core::IObjectMeasure {
@@ -61,10 +63,8 @@ protected:
 
 TEST_F(ImportDialogTest, OpensWithItsPreviewStatusAndResolution)
 {
-    const auto measure = std::make_shared<CharacterMeasure>();
-    ImportServices parts = Parts();
-    parts.Measure = measure;
-    ImportViewModel vm(QStringLiteral("etiqueta"), Hello, 300, parts);
+    const CharacterMeasure measure;
+    ImportViewModel vm(QStringLiteral("etiqueta"), Hello, 300, measure, Parts());
     EXPECT_EQ(vm.DpiNames(), (QStringList{"203 dpi", "300 dpi", "600 dpi"}));
     EXPECT_EQ(vm.DpiIndex(), 1);
     EXPECT_EQ(vm.Dpi(), 300);
@@ -78,7 +78,7 @@ TEST_F(ImportDialogTest, OpensWithItsPreviewStatusAndResolution)
     EXPECT_EQ(vm.PreviewJob()->Dpi(), 300);
     EXPECT_EQ(vm.PreviewJob()->Quantity(), 1);
     EXPECT_EQ(vm.PreviewJob()->FixedTime(), QDateTime(QDate(2026, 12, 15), QTime(11, 0)));
-    EXPECT_EQ(measure->texts, 1);
+    EXPECT_EQ(measure.texts, 1);
     // What the dialog hands over holds the measured size, not the importer's.
     ASSERT_TRUE(vm.Result() && vm.Result()->Document);
     ASSERT_EQ(vm.Result()->Document->Objects.size(), 1u);
@@ -89,7 +89,8 @@ TEST_F(ImportDialogTest, OpensWithItsPreviewStatusAndResolution)
     // 300 dpi: 200 dots wide is 16.7 mm (12 dots a millimetre); the text ends at 80 dots.
     EXPECT_EQ(vm.Status(), QStringLiteral("Valid code · 1 object · 16.7 × 8.3 mm"));
 
-    for (int32_t other : {406, 0, 203}) EXPECT_EQ(ImportViewModel(QString(), Hello, other).DpiIndex(), 0) << other;
+    for (int32_t other : {406, 0, 203})
+        EXPECT_EQ(ImportViewModel(QString(), Hello, other, Printed).DpiIndex(), 0) << other;
 }
 
 TEST_F(ImportDialogTest, StatusesAndNotes)
@@ -127,7 +128,7 @@ TEST_F(ImportDialogTest, StatusesAndNotes)
          {}},
     };
     for (const Case& c : cases) {
-        ImportViewModel vm(QStringLiteral("x"), c.code.toUtf8(), 203, Parts());
+        ImportViewModel vm(QStringLiteral("x"), c.code.toUtf8(), 203, Printed, Parts());
         EXPECT_EQ(vm.IsValid(), c.valid) << c.name;
         EXPECT_EQ(vm.Status(), c.status) << c.name;
         EXPECT_EQ(vm.Notes(), c.notes) << c.name;
@@ -140,16 +141,16 @@ TEST_F(ImportDialogTest, StatusesAndNotes)
             << c.name;
     }
     // The result of invalid code is kept, for its notes; none after a failure or for blank code.
-    EXPECT_TRUE(ImportViewModel(QString(), QByteArray("^XA^XZ"), 203).Result());
-    EXPECT_FALSE(ImportViewModel(QString(), QByteArray("^XA^PW2147483647^XZ"), 203).Result());
-    EXPECT_FALSE(ImportViewModel(QString(), std::nullopt, 203).Result());
+    EXPECT_TRUE(ImportViewModel(QString(), QByteArray("^XA^XZ"), 203, Printed).Result());
+    EXPECT_FALSE(ImportViewModel(QString(), QByteArray("^XA^PW2147483647^XZ"), 203, Printed).Result());
+    EXPECT_FALSE(ImportViewModel(QString(), std::nullopt, 203, Printed).Result());
 }
 
 TEST_F(ImportDialogTest, AnyFailureOfTheImportShowsTheCrashStatus)
 {
     ImportServices parts = Parts();
     parts.Import = [](const QByteArray&, int32_t, const QString&) -> ZplImportResult { throw std::bad_alloc(); };
-    ImportViewModel vm(QStringLiteral("x"), Hello, 203, parts);
+    ImportViewModel vm(QStringLiteral("x"), Hello, 203, Printed, parts);
     EXPECT_FALSE(vm.IsValid());
     EXPECT_FALSE(vm.Result());
     EXPECT_EQ(vm.Status(), QStringLiteral("Not valid code: std::bad_alloc"));
@@ -157,7 +158,7 @@ TEST_F(ImportDialogTest, AnyFailureOfTheImportShowsTheCrashStatus)
 
 TEST_F(ImportDialogTest, EditsImportAgainAfterAPauseAndResolutionAtOnce)
 {
-    ImportViewModel vm(QStringLiteral("x"), std::nullopt, 203, Parts());
+    ImportViewModel vm(QStringLiteral("x"), std::nullopt, 203, Printed, Parts());
     EXPECT_FALSE(vm.IsValid());
     QElapsedTimer sinceLastEdit;
     vm.SetCode(QStringLiteral("^XA^FO1,1^FDA"));
@@ -186,7 +187,7 @@ TEST_F(ImportDialogTest, EditsImportAgainAfterAPauseAndResolutionAtOnce)
 
 TEST_F(ImportDialogTest, AcceptRunsAPendingImportFirst)
 {
-    ImportViewModel vm(QStringLiteral("x"), Hello, 203, Parts());
+    ImportViewModel vm(QStringLiteral("x"), Hello, 203, Printed, Parts());
     QSignalSpy closes(&vm, &ImportViewModel::CloseRequested);
     QSignalSpy enabled(vm.AcceptCommand(), &Command::CanExecuteChanged);
 
@@ -207,7 +208,7 @@ TEST_F(ImportDialogTest, AcceptRunsAPendingImportFirst)
     ASSERT_TRUE(vm.Result());
     EXPECT_EQ(vm.Result()->Document->Objects.size(), 1u);
 
-    ImportViewModel cancelled(QStringLiteral("x"), Hello, 203, Parts());
+    ImportViewModel cancelled(QStringLiteral("x"), Hello, 203, Printed, Parts());
     QSignalSpy cancelCloses(&cancelled, &ImportViewModel::CloseRequested);
     cancelled.CancelCommand()->Execute();
     EXPECT_EQ(cancelCloses.count(), 1);
@@ -227,7 +228,7 @@ TEST_F(ImportDialogTest, TheFilesOwnBytesAreImportedWhileTheCodeIsUnchanged)
         received = bytes;
         return Core::LabelImporter::Import(bytes, dpi, name);
     };
-    ImportViewModel vm(QStringLiteral("x"), code, 203, parts);
+    ImportViewModel vm(QStringLiteral("x"), code, 203, Printed, parts);
     EXPECT_EQ(vm.Code(), QString::fromUtf8(code));
     EXPECT_EQ(received, code);
     const QByteArray direct = Core::LabelImporter::Import(code, 203, QStringLiteral("x")).Document->Resources[0].Data;
@@ -246,7 +247,7 @@ TEST_F(ImportDialogTest, TheUnchangedCodeGoesToTheLanguageItsCallerDetected)
     const QByteArray code = "SIZE 50 mm,25 mm\nCLS\nTEXT 10,10,\"3\",0,1,1,\"^XA\"\nPRINT 1\n";
     ASSERT_EQ(Core::LabelImporter::Detect(code), QStringLiteral("zpl"));
     ImportRequest request{QStringLiteral("x"), code, 203, QStringLiteral("tspl")};
-    ImportViewModel vm(request, Parts());
+    ImportViewModel vm(request, Printed, Parts());
     ASSERT_TRUE(vm.Result());
     EXPECT_TRUE(vm.IsValid()) << vm.Status().toStdString();
     vm.SetDpiIndex(1);

@@ -226,6 +226,20 @@ TEST_F(LabelPropertiesTest, TheStoredPathFallsBackToTheLabelNameThenTheDefault)
     EXPECT_EQ(vm.StoredPathText(), QStringLiteral("It will be stored as R:TAREL.ZPL."));
 }
 
+TEST_F(LabelPropertiesTest, APrinterWhoseLanguageStoresNoFormatsIsShownNoPath)
+{
+    Printing::PrinterProfile tspl = Network(QStringLiteral("TSC"), QStringLiteral("10.0.0.9"));
+    tspl.LanguageId = QStringLiteral("tspl");
+    Core::LabelDocument document;
+    LabelPropertiesViewModel vm(Store({Network(QStringLiteral("Zebra"), QStringLiteral("10.0.0.8")), tspl}), document);
+    vm.SetLabelName(QStringLiteral("Caja 1"));
+    vm.SetPrinterIndex(0);
+    EXPECT_EQ(vm.StoredPathText(), QStringLiteral("It will be stored as R:CAJA_1.ZPL."));
+    vm.SetPrinterIndex(1);
+    EXPECT_EQ(vm.StoredPathText(),
+              QStringLiteral("TSPL / TSPL2 printers keep no stored formats: the label is sent whole each time."));
+}
+
 TEST_F(LabelPropertiesTest, ARollWritesNoPaperSizeAndTheSheetFieldsKeepTheLetterSheet)
 {
     Core::LabelDocument document;

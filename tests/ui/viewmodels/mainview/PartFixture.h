@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/editing/ObjectFactory.h"
+#include "rendering/PrintedMeasure.h"
 #include "support/AwaitTask.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedDialogs.h"
@@ -81,7 +82,8 @@ protected:
     bool attached = true;
     FakeCodePanel codePanel;
     FakePropertiesPanel properties;
-    UI::ViewModels::DocumentController label{codePanel, properties};
+    const Rendering::PrintedMeasure measure;  // the program's
+    UI::ViewModels::DocumentController label{codePanel, properties, measure};
     int refreshes = 0;
     std::vector<Core::ObjectRefs> selectRequests;
 };

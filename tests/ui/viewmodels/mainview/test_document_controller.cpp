@@ -38,7 +38,8 @@ protected:
 
     FakeCodePanel codePanel;
     FakePropertiesPanel properties;
-    DocumentController label{codePanel, properties};
+    const Rendering::PrintedMeasure measure;  // the program's
+    DocumentController label{codePanel, properties, measure};
     int refreshes = 0;
     std::vector<Core::ObjectRefs> selectRequests;
 };

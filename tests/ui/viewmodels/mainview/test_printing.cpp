@@ -388,7 +388,8 @@ TEST_F(PrintPageHostTest, AChangeOnThePageMarksTheLabelChangedAtOnce)
 
 TEST_F(PrintPageHostTest, AWarningNamingAnObjectSelectsItOnTheDesign)
 {
-    Core::LabelObject* outside = Add(Core::NewObjectKind::Text, 500000, 5000, "fuera");
+    // A box: its size is its own, where a text's is measured (none wide without fonts).
+    Core::LabelObject* outside = Add(Core::NewObjectKind::Rectangle, 500000, 5000, "fuera");
     outside->Width = outside->Height = 3000;
     label.Commit();
     LoopbackPrinter printer;

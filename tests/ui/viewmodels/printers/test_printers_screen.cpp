@@ -775,6 +775,11 @@ TEST_F(PrintersScreenTest, ActionsAProfileCannotTakeAreInformationAndSendNothing
         QStringLiteral("This printer language has no calibration command: calibrate it from its panel.");
     const QString networkOnly =
         QStringLiteral("Only network printers can be asked. If the USB printer has RFID, tick the box.");
+    const auto noIdentity = [](const char* language) {
+        return QString::fromUtf8(language)
+            + QStringLiteral(" printers can't be asked what they have: if this one has RFID, tick the box and "
+                             "choose its resolution.");
+    };
     struct Case {
         const char* name;
         PrinterProfile profile;
@@ -795,6 +800,18 @@ TEST_F(PrintersScreenTest, ActionsAProfileCannotTakeAreInformationAndSendNothing
         {"calibrating ESC/POS", on("escpos", ConnectionKind::Network), &PrintersViewModel::CalibrateCommand,
          noCalibration},
         {"detecting over serial", on("zpl", ConnectionKind::Serial), &PrintersViewModel::DetectCommand, networkOnly},
+        {"detecting TSPL", on("tspl", ConnectionKind::Network), &PrintersViewModel::DetectCommand,
+         noIdentity("TSPL / TSPL2")},
+        {"detecting EPL2", on("epl", ConnectionKind::Network), &PrintersViewModel::DetectCommand, noIdentity("EPL2")},
+        {"detecting DPL", on("dpl", ConnectionKind::Network), &PrintersViewModel::DetectCommand,
+         noIdentity("DPL (Datamax/Honeywell)")},
+        {"detecting SBPL", on("sbpl", ConnectionKind::Network), &PrintersViewModel::DetectCommand,
+         noIdentity("SBPL (SATO)")},
+        {"detecting EZPL", on("ezpl", ConnectionKind::Network), &PrintersViewModel::DetectCommand,
+         noIdentity("EZPL (Godex)")},
+        {"detecting CPCL", on("cpcl", ConnectionKind::Network), &PrintersViewModel::DetectCommand, noIdentity("CPCL")},
+        {"detecting ESC/POS", on("escpos", ConnectionKind::Network), &PrintersViewModel::DetectCommand,
+         noIdentity("ESC/POS (ticket)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "PropertiesFixture.h"
 
+#include "rendering/PrintedMeasure.h"
 #include "ui/services/AppSettingsStore.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 
@@ -417,10 +418,11 @@ protected:
         props = panel.get();
         parts.Properties = std::move(panel);
         parts.SettingsPath = dir.filePath(QStringLiteral("settings.json"));
-        main = std::make_unique<UI::ViewModels::MainViewModel>(settings, std::move(parts));
+        main = std::make_unique<UI::ViewModels::MainViewModel>(settings, measure, std::move(parts));
     }
     QTemporaryDir dir;
     UI::Services::AppSettings settings;
+    const Rendering::PrintedMeasure measure;
     std::unique_ptr<UI::ViewModels::MainViewModel> main;
     PropertiesViewModel* props = nullptr;
 };

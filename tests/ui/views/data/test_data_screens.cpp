@@ -592,9 +592,10 @@ Window* OpenWindow()
 TEST_F(DataScreens, ShellOpensTheWizardAndTheViewerOverTheLabel)
 {
     UI::Services::AppSettings settings;
+    const Rendering::PrintedMeasure measure;
     UI::ViewModels::MainViewModelServices parts;
     parts.SettingsPath = dir_.filePath(QStringLiteral("settings.json"));
-    UI::Views::ScreenRouter shell(settings, std::move(parts));
+    UI::Views::ScreenRouter shell(settings, measure, std::move(parts));
     UI::ViewModels::MainViewModel& main = shell.ViewModel();
 
     // Closed by Cancel: the label keeps no source.

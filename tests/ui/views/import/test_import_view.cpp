@@ -1,7 +1,7 @@
 #include "ViewsApp.h"
+#include "rendering/PrintedMeasure.h"
 #include "support/Widgets.h"
 #include "ui/controls/PrintPreview.h"
-#include "ui/controls/SurfaceMeasure.h"
 #include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/import/ImportView.h"
@@ -32,6 +32,9 @@ using TarelBarcode::UI::Views::ImportWindow;
 
 namespace {
 
+// The program's measure: the label stores the sizes the surface draws.
+const Rendering::PrintedMeasure Printed;
+
 // A label of 100 by 50 mm at 203 dpi with a text in a bitmap font (which the import notes), a box and
 // a barcode.
 const QByteArray Valid = "^XA\n^PW812^LL406\n^FO40,30^APN,40,36^FDFragil^FS\n^FO30,20^GB740,360,3^FS\n"
@@ -48,7 +51,6 @@ protected:
     static ImportServices Parts()
     {
         ImportServices parts;
-        parts.Measure = std::make_shared<UI::Controls::SurfaceMeasure>();
         parts.Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); };
         return parts;
     }
@@ -72,7 +74,7 @@ bool IsGreen(const QFrame* status)
 
 TEST_F(ImportViewTest, AValidLabelShowsAGreenStatusItsPreviewAndItsNotes)
 {
-    ImportViewModel model(QStringLiteral("envio"), Valid, 203, Parts());
+    ImportViewModel model(QStringLiteral("envio"), Valid, 203, Printed, Parts());
     ImportView view(model);
     view.resize(1180, 680);
     ASSERT_TRUE(model.IsValid()) << model.Status().toStdString();
@@ -92,7 +94,7 @@ TEST_F(ImportViewTest, AValidLabelShowsAGreenStatusItsPreviewAndItsNotes)
 
 TEST_F(ImportViewTest, InvalidOrBlankCodeShowsWhyAndCannotBeImported)
 {
-    ImportViewModel model(QStringLiteral("roto"), Invalid, 203, Parts());
+    ImportViewModel model(QStringLiteral("roto"), Invalid, 203, Printed, Parts());
     ImportView view(model);
     view.resize(1180, 680);
     EXPECT_FALSE(model.IsValid());
@@ -102,7 +104,7 @@ TEST_F(ImportViewTest, InvalidOrBlankCodeShowsWhyAndCannotBeImported)
     EXPECT_EQ(Child<QLabel>(view, "ImpEmptyPreview")->text(), Texts::Current()["ImpNoPreview"]);
     EXPECT_FALSE(Child<QPushButton>(view, "ImportButton")->isEnabled());
 
-    ImportViewModel pasted(Texts::Current()["ImpPastedName"], std::nullopt, 203, Parts());
+    ImportViewModel pasted(Texts::Current()["ImpPastedName"], std::nullopt, 203, Printed, Parts());
     ImportView empty(pasted);
     EXPECT_FALSE(Child<QFrame>(empty, "StatusBox")->isVisibleTo(&empty));
     EXPECT_EQ(Child<QLabel>(empty, "ImpEmptyPreview")->text(), Texts::Current()["ImpPasteHint"]);
@@ -121,7 +123,7 @@ TEST_F(ImportViewTest, InvalidOrBlankCodeShowsWhyAndCannotBeImported)
 
 TEST_F(ImportViewTest, TheResolutionListImportsAgainAtOnce)
 {
-    ImportViewModel model(QStringLiteral("envio"), Valid, 300, Parts());
+    ImportViewModel model(QStringLiteral("envio"), Valid, 300, Printed, Parts());
     ImportView view(model);
     EXPECT_EQ(Child<QComboBox>(view, "DpiList")->currentIndex(), 1);
     EXPECT_EQ(Child<QComboBox>(view, "DpiList")->count(), 3);
@@ -135,7 +137,7 @@ TEST_F(ImportViewTest, TheResolutionListImportsAgainAtOnce)
 
 TEST_F(ImportViewTest, ThePreviewGoesBelowTheCodeWhenTheViewIsNarrow)
 {
-    ImportViewModel model(QStringLiteral("envio"), Valid, 203, Parts());
+    ImportViewModel model(QStringLiteral("envio"), Valid, 203, Printed, Parts());
     ImportWindow window(model);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -163,7 +165,7 @@ TEST_F(ImportViewTest, ThePreviewGoesBelowTheCodeWhenTheViewIsNarrow)
 
 TEST_F(ImportViewTest, EscapeCancelsAndImportAcceptsAValidLabel)
 {
-    ImportViewModel model(QStringLiteral("envio"), Valid, 203, Parts());
+    ImportViewModel model(QStringLiteral("envio"), Valid, 203, Printed, Parts());
     ImportWindow window(model);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -180,7 +182,7 @@ TEST_F(ImportViewTest, ScreenshotsOfTheImportDialog)
     if (qgetenv("TAREL_SCREENSHOT_DIR").isEmpty()) GTEST_SKIP() << "pictures are taken under Xvfb only";
     const std::pair<const char*, QByteArray> labels[] = {{"valid", Valid}, {"invalid", Invalid}};
     for (const auto& [name, code] : labels) {
-        ImportViewModel model(QStringLiteral("envio"), code, 203, Parts());
+        ImportViewModel model(QStringLiteral("envio"), code, 203, Printed, Parts());
         ImportWindow window(model);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

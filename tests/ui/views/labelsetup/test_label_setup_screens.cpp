@@ -612,9 +612,10 @@ public:
 TEST_F(SetupScreens, ShellMakesLabelsThroughTheScreens)
 {
     UI::Services::AppSettings settings;
+    const Rendering::PrintedMeasure measure;
     UI::ViewModels::MainViewModelServices parts;
     parts.SettingsPath = dir_.filePath(QStringLiteral("shell-settings.json"));
-    UI::Views::ScreenRouter shell(settings, std::move(parts));
+    UI::Views::ScreenRouter shell(settings, measure, std::move(parts));
     SecondButton answers;
     shell.SetDialogs(&answers);
     UI::ViewModels::MainViewModel& main = shell.ViewModel();

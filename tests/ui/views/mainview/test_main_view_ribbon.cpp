@@ -272,10 +272,11 @@ TEST(MainViewAbout, TheAboutButtonsOpenTheAboutBoxInBothHosts)
     for (int tab : {0, 4}) {
         SCOPED_TRACE(tab);
         Services::AppSettings settings;
+        const TarelBarcode::Rendering::PrintedMeasure measure;
         ViewModels::MainViewModelServices parts;
         parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
         parts.IsTablet = false;
-        Views::MainWindow window(std::make_unique<Views::ScreenRouter>(settings, std::move(parts)));
+        Views::MainWindow window(std::make_unique<Views::ScreenRouter>(settings, measure, std::move(parts)));
         window.show();
         QApplication::processEvents();
         auto* about = TarelBarcode::Testing::Child<Views::Ribbon>(window, QStringLiteral("RibbonFrame"))
@@ -292,10 +293,11 @@ TEST(MainViewAbout, TheAboutButtonsOpenTheAboutBoxInBothHosts)
         QApplication::processEvents();
     }
     Services::AppSettings settings;
+    const TarelBarcode::Rendering::PrintedMeasure measure;
     ViewModels::MainViewModelServices parts;
     parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
     parts.IsTablet = false;
-    Views::SingleViewWindow single(std::make_unique<Views::ScreenRouter>(settings, std::move(parts)), false);
+    Views::SingleViewWindow single(std::make_unique<Views::ScreenRouter>(settings, measure, std::move(parts)), false);
     single.show();
     QApplication::processEvents();
     auto* about = TarelBarcode::Testing::Child<Views::Ribbon>(single, QStringLiteral("RibbonFrame"))

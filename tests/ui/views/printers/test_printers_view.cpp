@@ -390,10 +390,11 @@ TEST_F(PrintersScreen, ALanguageSwitchRelabelsTheOpenScreen)
 TEST_F(PrintersScreen, TheShellOpensTheScreenFromThePrintersCommand)
 {
     UI::Services::AppSettings settings;
+    const Rendering::PrintedMeasure measure;
     UI::ViewModels::MainViewModelServices parts;
     const QString path = dir_.filePath(QStringLiteral("shell-settings.json"));
     parts.SettingsPath = path;
-    UI::Views::ScreenRouter shell(settings, std::move(parts));
+    UI::Views::ScreenRouter shell(settings, measure, std::move(parts));
     UI::ViewModels::MainViewModel& main = shell.ViewModel();
     main.Printing().ManagePrintersCommand()->Execute();
     PrintersWindow* window = nullptr;

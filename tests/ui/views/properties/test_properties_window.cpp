@@ -5,6 +5,7 @@
 
 #include "core/languages/PrinterLanguages.h"
 #include "rendering/GraphicRenderer.h"
+#include "rendering/PrintedMeasure.h"
 #include "ui/controls/CodePanelView.h"
 #include "ui/controls/DesignSurface.h"
 #include "ui/services/AppSettingsStore.h"
@@ -93,7 +94,7 @@ protected:
         props = panel.get();
         parts.Properties = std::move(panel);
         parts.SettingsPath = dir.filePath(QStringLiteral("settings.json"));
-        main = std::make_unique<UI::ViewModels::MainViewModel>(settings, std::move(parts));
+        main = std::make_unique<UI::ViewModels::MainViewModel>(settings, measure, std::move(parts));
         view = std::make_unique<UI::Views::PropertiesView>(*props);
         view->resize(320, 760);
         view->show();
@@ -123,6 +124,7 @@ protected:
 
     QTemporaryDir dir;
     UI::Services::AppSettings settings;
+    const Rendering::PrintedMeasure measure;
     std::unique_ptr<CodePanelViewModel> code;
     std::unique_ptr<UI::ViewModels::MainViewModel> main;
     PropertiesViewModel* props = nullptr;
@@ -193,13 +195,14 @@ TEST(PropertiesInMainWindow, EachPanelEditIsOneStepAndTheShownCodeFollows)
     ASSERT_FALSE(PropertiesTables::SystemFontNames().isEmpty());
     QTemporaryDir home;
     UI::Services::AppSettings settings;
+    const Rendering::PrintedMeasure measure;
     UI::ViewModels::MainViewModelServices parts;
     parts.SettingsPath = home.filePath(QStringLiteral("settings.json"));
     parts.IsTablet = false;
     parts.CheckForUpdate = []() -> QCoro::Task<std::optional<UI::ViewModels::UpdateOffer>> { co_return std::nullopt; };
     parts.Compile.Renderer = std::make_shared<Rendering::GraphicRenderer>();
-    auto shell =
-        std::make_unique<UI::Views::ScreenRouter>(settings, std::move(parts), std::make_unique<PropertiesViewModel>());
+    auto shell = std::make_unique<UI::Views::ScreenRouter>(settings, measure, std::move(parts),
+                                                           std::make_unique<PropertiesViewModel>());
     UI::ViewModels::MainViewModel& main = shell->ViewModel();
     PropertiesViewModel& props = *shell->Panels().Properties;
     UI::Views::MainWindow window(std::move(shell));

@@ -63,7 +63,7 @@ protected:
         Texts::Current().Use(AppLanguage::Spanish);
         UI::ViewModels::MainViewModelServices parts;
         parts.SettingsPath = dir.filePath(QStringLiteral("settings.json"));
-        shell = std::make_unique<ScreenRouter>(settings, std::move(parts));
+        shell = std::make_unique<ScreenRouter>(settings, measure, std::move(parts));
         shell->SetDialogs(&answers);
         shell->SetHostWindow(&host);
         host.resize(800, 600);
@@ -94,6 +94,7 @@ protected:
     } answers;
     QTemporaryDir dir;
     UI::Services::AppSettings settings;
+    const Rendering::PrintedMeasure measure;
     QWidget host;
     std::unique_ptr<ScreenRouter> shell;
 };

@@ -138,7 +138,7 @@ protected:
             co_return std::nullopt;
         };
         parts.Compile.Renderer = std::make_shared<Rendering::GraphicRenderer>();
-        auto model = std::make_unique<ScreenRouter>(settings, std::move(parts));
+        auto model = std::make_unique<ScreenRouter>(settings, measure, std::move(parts));
         shell = model.get();
         if (SingleView()) {
             single = std::make_unique<UI::Views::SingleViewWindow>(std::move(model), false);
@@ -193,6 +193,7 @@ protected:
 
     QTemporaryDir home;
     UI::Services::AppSettings settings;
+    const Rendering::PrintedMeasure measure;
     ScreenRouter* shell = nullptr;
     std::unique_ptr<UI::Views::MainWindow> desktop;
     std::unique_ptr<UI::Views::SingleViewWindow> single;
