@@ -225,4 +225,21 @@ TEST(JobBudget, AStreamSendsAJobTooLargeToHoldInPartsItHolds)
         if (&c.language != &escpos) EXPECT_GT(values(once.Data).size(), 100);
         if (&c.language == &escpos) EXPECT_EQ(s.Bytes.count(QByteArray("\x1dV\x42\x00", 4)), c.labels);
     }
+
+    // A stored format goes to the printer once, with the first part, as in one compile of the job.
+    LabelDocument stored = ticket;
+    stored.Storage.Enabled = true;
+    const ZplCompiler zpl;
+    const PrintJob job = Counts(200, 3);
+    ASSERT_TRUE(job.IncludeStoredFormat());
+    const CompileResult once = JobCompiler::Compile(zpl, stored, job);
+    ASSERT_FALSE(once.HasErrors());
+    ASSERT_EQ(once.Data.count("^DF"), 1);
+    CompileOptions small;
+    small.MemoryBudget = once.Data.size() / 3;
+    const Streamed s = Stream(zpl, stored, job, small);
+    EXPECT_FALSE(s.Result.Stopped);
+    EXPECT_GT(s.Parts, 2);
+    EXPECT_EQ(s.Bytes.count("^DF"), 1);
+    EXPECT_EQ(values(s.Bytes), values(once.Data));
 }
