@@ -252,6 +252,8 @@ TEST(RoundTrip, SymbolOptionsComeBackAsWritten)
         {"epl", "N\nq609\nQ305,24\nB20,80,0,2,3,7,50,N,\"12345678\"\nP1\n", "B20,80,0,2,3,7,50,N,", "12345678"},
         {"tspl", "SIZE 2.5,1.25\nCLS\nBARCODE 20,20,\"128\",80,2,0,2,4,\"ABC\"\nPRINT 1\n",
          "BARCODE 20,20,\"128\",80,2,0,2,4,", "ABC"},
+        // ^B9 takes the UPC-A body's ten digits and prints the UPC-E they shorten to.
+        {"zpl", "^XA^FO20,20^BY2^B9N,60,Y,N^FD1234500006^FS^XZ", "^FD1234500006^FS", "01234565"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
