@@ -2,7 +2,6 @@
 
 #include "core/model/Units.h"
 #include "import/ImportNumbers.h"
-#include "import/ZplBuilder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -156,7 +155,8 @@ void EplImporter::Builder::Text(const QStringList& t)
     Note(ImportCode::BitmapFontsScaled, QString::number(font));
     // The cells are 203-dpi dots whatever the printer's resolution.
     const double points = ImportNumbers::RoundEvenTenths(static_cast<double>(v) * cell * Dpi / 203.0 * 72.0 / Dpi);
-    const int32_t widthScale = RoundEven(static_cast<double>(h) * 100.0 / v);
+    // The two multipliers are independent: the width is h of the cell's own to v of its height.
+    const double widthScale = static_cast<double>(h) * 100.0 / v;
     const bool inverse = t.value(6).compare(QStringLiteral("R"), Qt::CaseInsensitive) == 0;
     AddText(Int(t, 0, 0), Int(t, 1, 0), QuarterTurns(Int(t, 2, 0)), points, widthScale, t.back(), inverse,
             TextAlignment::Left);
@@ -174,20 +174,8 @@ void EplImporter::Builder::Barcode(const QStringList& t)
     const int64_t wide = Int(t, 5, static_cast<int32_t>(std::min<int64_t>(3 * narrow, INT32_MAX)));
     const double ratio = static_cast<double>(std::max(wide, narrow)) / static_cast<double>(narrow);
     const bool text = t.value(7).compare(QStringLiteral("B"), Qt::CaseInsensitive) == 0;
-    QString data = t.back();
-    Symbology symbology = kind->Kind;
-    if (symbology == Symbology::Gs1_128) {
-        // The printer takes the element string as bare digits after its FNC1; the model holds it
-        // with its application identifiers in brackets.
-        if (const auto elements = ZplImporter::Builder::Gs1Parenthesized(data, QString(QChar(0x1D)))) {
-            data = *elements;
-        } else {
-            Note(ImportCode::Gs1NotRebuilt, data);
-            symbology = Symbology::Code128;
-        }
-    }
-    AddBarcode(Int(t, 0, 0), Int(t, 1, 0), QuarterTurns(Int(t, 2, 0)), symbology, narrow, ratio, Int(t, 6, 80), text,
-               data, kind->CheckDigit);
+    AddBarcode(Int(t, 0, 0), Int(t, 1, 0), QuarterTurns(Int(t, 2, 0)), kind->Kind, narrow, ratio, Int(t, 6, 80), text,
+               t.back(), kind->CheckDigit);
 }
 
 void EplImporter::Builder::Matrix(const QStringList& t)

@@ -18,7 +18,8 @@ TAREL_ENUM(ImportCode, ErrNotZpl, ErrMissingEnd, ErrNotTspl, ErrNotEpl, ErrEmpty
            FieldDirectionIgnored, SerialMaskIgnored, RelativeDarkness, DownloadedFont, DownloadedObjectIgnored,
            ReverseTextAlone, GraphicNotDecoded, GraphicNotInFile, ValuesUnreadable, ReverseCornersSquared,
            ReverseNotKept, ErrTooManyObjects, NotesLeftOut, Gs1NotRebuilt, CheckDigitReplaced, MirrorIgnored,
-           HumanReadableCentred, Pdf417LevelZero, Pdf417RowHeight)
+           HumanReadableCentred, Pdf417LevelZero, Pdf417RowHeight, CharacterSetIgnored, TextSizeApproximated,
+           QrModesNotKept)
 
 // What an import could not carry over, or why the code is not valid.
 struct ImportNote {

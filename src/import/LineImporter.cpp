@@ -4,6 +4,7 @@
 #include "core/model/Units.h"
 #include "import/ImportBounds.h"
 #include "import/ImportNumbers.h"
+#include "import/ZplBuilder.h"
 #include "import/ZplGraphicDecoder.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ int32_t LineImporter::Int(const QStringList& tokens, qsizetype index, int32_t fa
     return v ? RoundEven(*v) : fallback;
 }
 
-void LineImporter::AddText(int64_t x, int64_t y, int32_t rotation, double points, int32_t widthScale,
+void LineImporter::AddText(int64_t x, int64_t y, int32_t rotation, double points, double widthScale,
                            const QString& text, bool inverse, TextAlignment alignment)
 {
     auto t = std::make_unique<TextObject>();
@@ -141,7 +142,8 @@ void LineImporter::AddText(int64_t x, int64_t y, int32_t rotation, double points
                                                    : AnchorPoint::TopLeft;
     t->Alignment = alignment;
     t->Inverse = inverse;
-    t->WidthScale = std::clamp(widthScale, 50, 200);
+    t->WidthScale = widthScale;
+    t->WidthScale = t->PrintedWidthScale();
     t->Source = ValueSource::Fixed(text);
     t->Font = FontRef();
     t->Font.IsPrinterFont = true;
@@ -167,7 +169,18 @@ std::unique_ptr<BarcodeObject> LineImporter::NewBarcode(int64_t x, int64_t y, in
 void LineImporter::AddBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology, int64_t narrow, double ratio,
                               int64_t height, bool humanReadable, const QString& data, std::optional<bool> checkDigit)
 {
-    auto b = NewBarcode(x, y, rotation, symbology, narrow, data);
+    QString kept = data;
+    if (symbology == Symbology::Gs1_128 && !data.startsWith(u'(')) {
+        // The printer takes the element string as bare digits after its FNC1; the model holds it
+        // with its application identifiers in brackets.
+        if (const auto elements = ZplImporter::Builder::Gs1Parenthesized(data, QString(QChar(0x1D)))) {
+            kept = *elements;
+        } else {
+            Note(ImportCode::Gs1NotRebuilt, data);
+            symbology = Symbology::Code128;
+        }
+    }
+    auto b = NewBarcode(x, y, rotation, symbology, narrow, kept);
     if (checkDigit && b->CheckDigit) b->CheckDigit->Include = *checkDigit;
     b->BarHeight = Um(std::max<int64_t>(height, 1));
     b->WideToNarrowRatio = std::clamp(ratio, 2.0, 3.0);

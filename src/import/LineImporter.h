@@ -62,7 +62,7 @@ public:
     // The token read as a decimal number, rounded half to even and held within 32 bits; else the fallback.
     static int32_t Int(const QStringList& tokens, qsizetype index, int32_t fallback);
 
-    void AddText(int64_t x, int64_t y, int32_t rotation, double points, int32_t widthScale, const QString& text,
+    void AddText(int64_t x, int64_t y, int32_t rotation, double points, double widthScale, const QString& text,
                  bool inverse, TextAlignment alignment);
     // A barcode at a dot position with its module width and fixed data; the callers add the rest.
     std::unique_ptr<BarcodeObject> NewBarcode(int64_t x, int64_t y, int32_t rotation, Symbology symbology,

@@ -219,7 +219,7 @@ void TsplImporter::Builder::Text(const QStringList& t)
         points = ImportNumbers::RoundEvenTenths(static_cast<double>(y) * *h * Dpi / 203.0 * 72.0 / Dpi);
         Note(ImportCode::BitmapFontsScaled, font);
     }
-    const int32_t widthScale = RoundEven(static_cast<double>(x) * 100.0 / y);
+    const double widthScale = static_cast<double>(x) * 100.0 / y;
     AddText(Int(t, 0, 0), Int(t, 1, 0), Int(t, 3, 0), points, widthScale, Content(t.back()), false, alignment);
 }
 

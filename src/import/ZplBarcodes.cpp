@@ -135,6 +135,29 @@ using Builder = ZplImporter::Builder;
 void ReadLinear(BarcodeRead&)
 {}
 
+// The printer takes the ten digits of a UPC-A body with number system 0 and prints the UPC-E they
+// shorten to: the value is that UPC-E's, and data of any other form stays as written.
+void ReadUpcE(BarcodeRead& r)
+{
+    const QString& ten = r.Data;
+    if (ten.size() != 10 || !AllDigits(ten)) return;
+    const QString m = ten.left(5);
+    const QString p = ten.mid(5);
+    const QString candidates[] = {
+        m.left(2) + p.mid(2, 3) + m[2],
+        m.left(3) + p.mid(3, 2) + u'3',
+        m.left(4) + p[4] + u'4',
+        m + p[4],
+    };
+    for (const QString& six : candidates) {
+        const QString seven = u'0' + six;
+        if (BarcodeData::UpcEExpanded(seven).mid(1, 10) == ten) {
+            r.Data = seven;
+            return;
+        }
+    }
+}
+
 void ReadCode39(BarcodeRead& r)
 {
     r.CheckDigit->Include = r.Arg(1) == u"Y";
@@ -271,9 +294,13 @@ void ReadQrCode(BarcodeRead& r)
         const QString rest = r.Data.mid(4);
         r.Data = Builder::Gs1Parenthesized(rest, QStringLiteral(">8")).value_or(rest);
     } else {
-        auto [kept, level] = Builder::QrData(r.Data, r.Owner.Utf8);
+        bool bytes = false;
+        auto [kept, level] = Builder::QrData(r.Data, r.Owner.Utf8, &bytes);
         r.Data = kept;
         d->ErrorCorrection = level;
+        // The symbol is encoded in the modes its data call for: bytes forced on digits or capitals
+        // print another, larger symbol.
+        if (bytes) r.Note(ImportCode::QrModesNotKept, QStringLiteral("^BQ"));
     }
     r.Details = std::move(d);
 }
@@ -331,6 +358,8 @@ BarcodeReader ReaderOf(ZplBarcodeReading reading)
     switch (reading) {
     case ZplBarcodeReading::Linear:
         return ReadLinear;
+    case ZplBarcodeReading::UpcE:
+        return ReadUpcE;
     case ZplBarcodeReading::Code11:
         return ReadCode11;
     case ZplBarcodeReading::Code39:
@@ -658,9 +687,11 @@ bool MixedModeHeader(QStringView data)
 }
 
 // Manual input: each segment is its character mode and its data, byte segments with their
-// four-digit count; segments are separated by commas.
-std::optional<QString> ManualSegments(QStringView body, bool utf8)
+// four-digit count; segments are separated by commas. `forced` is set where a byte segment holds
+// only characters an automatic encoding takes in a shorter mode.
+std::optional<QString> ManualSegments(QStringView body, bool utf8, bool* forced)
 {
+    static const QString shorter = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:");
     QString out;
     while (!body.isEmpty()) {
         const QChar mode = body[0].toUpper();
@@ -682,6 +713,10 @@ std::optional<QString> ManualSegments(QStringView body, bool utf8)
                 } else
                     bytes += 3;
             }
+            const QStringView segment = body.first(take);
+            if (forced && !segment.isEmpty()
+                && std::all_of(segment.begin(), segment.end(), [](QChar c) { return shorter.contains(c); }))
+                *forced = true;
         } else if (mode == u'N' || mode == u'A' || mode == u'K') {
             body = body.mid(1);
             const qsizetype comma = body.indexOf(u',');
@@ -701,7 +736,7 @@ std::optional<QString> ManualSegments(QStringView body, bool utf8)
 
 }  // namespace
 
-std::pair<QString, QrErrorCorrection> ZplImporter::Builder::QrData(const QString& data, bool utf8)
+std::pair<QString, QrErrorCorrection> ZplImporter::Builder::QrData(const QString& data, bool utf8, bool* forcedBytes)
 {
     QStringView rest(data);
     if (MixedModeHeader(rest)) rest = rest.mid(8);
@@ -715,7 +750,7 @@ std::pair<QString, QrErrorCorrection> ZplImporter::Builder::QrData(const QString
     const QStringView body = rest.mid(comma + 1);
     const bool manual = comma >= 2 && rest[1].toUpper() == u'M';
     if (manual) {
-        if (auto segments = ManualSegments(body, utf8)) return {*segments, e};
+        if (auto segments = ManualSegments(body, utf8, forcedBytes)) return {*segments, e};
     }
     return {body.toString(), e};
 }

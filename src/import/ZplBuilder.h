@@ -46,6 +46,7 @@ struct ZplImporter::Field {
     std::optional<QChar> Orientation;
     std::optional<int32_t> Height;
     std::optional<int32_t> Width;
+    bool SizeBeyondCells = false;  // a bitmap font asked past the multiples of its cell it prints
     std::optional<QChar> HexIndicator;
     std::optional<int32_t> Number;
 };
@@ -69,6 +70,8 @@ public:
     // Field data with hexadecimal escapes and the code page of ^CI.
     QString Decode(const QString& data, std::optional<QChar> hexIndicator) const;
     static QString Clean(const QString& text);
+    // A text's characters as a national set of ^CI prints them.
+    static QString National(QString text, int32_t set);
     static QString GraphicName(const QString& name);
     static int32_t Gs1AiLength(QStringView characters);
     static std::optional<QString> Gs1Parenthesized(const QString& text, const QString& separator);
@@ -82,7 +85,9 @@ public:
     static constexpr QChar Code128Fnc1{0x1D};  // GS, what a reader passes on for an inner FNC1
     static Code128Reading ReadCode128(const QString& data);
     static std::optional<std::pair<Symbology, QString>> UccCase(const QString& data);
-    static std::pair<QString, QrErrorCorrection> QrData(const QString& data, bool utf8 = false);
+    // forcedBytes, when given, is set where manual input forces byte mode on data a shorter mode takes.
+    static std::pair<QString, QrErrorCorrection> QrData(const QString& data, bool utf8 = false,
+                                                        bool* forcedBytes = nullptr);
     // A bitmap font's cell, none for the scalable font and unknown names; the size it prints at
     // for a height and width asked (0 or less: not given).
     struct FontMatrix {
@@ -91,6 +96,8 @@ public:
     };
     static std::optional<FontMatrix> BitmapMatrix(const QString& font);
     static std::pair<int32_t, int32_t> BitmapSize(FontMatrix matrix, int32_t height, int32_t width);
+    // Whether a side asked for lies past 1 to 10 times the matrix, where the printer stops.
+    static bool BeyondCells(FontMatrix matrix, int32_t height, int32_t width);
     // The font a text keeps: a bitmap font the label draws, else the scalable one, the replaced noted.
     QString KeptFont(const QString& font);
 
@@ -132,7 +139,9 @@ public:
     bool MirrorNoted = false;
     bool Utf8 = false;
     bool Windows1252 = false;  // ^CI27
+    int32_t NationalSet = 0;  // ^CI0 to ^CI12: the national characters of twelve ASCII code points
     bool DefaultFontSet = false;  // a ^CF gave the size of fields without one
+    bool DefaultSizeBeyondCells = false;  // and asked its bitmap font past its cells
     bool ReverseAll = false;  // ^LRY: every field prints reversed
     bool InFormat = false;
     bool SawFormat = false;

@@ -47,7 +47,39 @@ constexpr char16_t CodePage850High[128] = {
     0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The twelve code points each national set of ^CI0 to ^CI12 prints as its own characters.
+constexpr char16_t NationalPoints[12] = {0x23, 0x24, 0x40, 0x5B, 0x5C, 0x5D, 0x5E, 0x60, 0x7B, 0x7C, 0x7D, 0x7E};
+// clang-format off
+constexpr char16_t NationalCharacters[13][12] = {
+    {u'#',    u'$',    u'@',    u'[',    u'\\',   u']',    u'^',    u'`',    u'{',    u'|',    u'}',    u'~'},     // USA 1
+    {u'#',    u'$',    u'@',    u'[',    u'\\',   u']',    u'^',    u'`',    u'{',    u'|',    u'}',    u'~'},     // USA 2
+    {0x00A3,  u'$',    u'@',    u'[',    u'\\',   u']',    u'^',    u'`',    u'{',    u'|',    u'}',    u'~'},     // UK
+    {0x00A3,  u'$',    0x00BE,  0x0133,  0x00BD,  u'|',    u'^',    u'`',    0x00A8,  0x0192,  0x00BC,  0x00B4},   // Holland
+    {u'#',    u'$',    u'@',    0x00C6,  0x00D8,  0x00C5,  u'^',    u'`',    0x00E6,  0x00F8,  0x00E5,  u'~'},     // Denmark/Norway
+    {u'#',    0x00A4,  0x00C9,  0x00C4,  0x00D6,  0x00C5,  0x00DC,  0x00E9,  0x00E4,  0x00F6,  0x00E5,  0x00FC},   // Sweden/Finland
+    {u'#',    u'$',    0x00A7,  0x00C4,  0x00D6,  0x00DC,  u'^',    u'`',    0x00E4,  0x00F6,  0x00FC,  0x00DF},   // Germany
+    {0x00A3,  u'$',    0x00E0,  0x00B0,  0x00E7,  0x00A7,  u'^',    u'`',    0x00E9,  0x00F9,  0x00E8,  0x00A8},   // France 1
+    {u'#',    u'$',    0x00E0,  0x00E2,  0x00E7,  0x00EA,  0x00EE,  0x00F4,  0x00E9,  0x00F9,  0x00E8,  0x00FB},   // France 2
+    {0x00A3,  u'$',    0x00A7,  0x00B0,  0x00E7,  0x00E9,  u'^',    0x00F9,  0x00E0,  0x00F2,  0x00E8,  0x00EC},   // Italy
+    {0x20A7,  u'$',    u'@',    0x00A1,  0x00D1,  0x00BF,  u'^',    u'`',    0x00A8,  0x00F1,  0x00E7,  u'~'},     // Spain
+    {u'#',    u'$',    u'@',    u'[',    u'\\',   u']',    u'^',    u'`',    u'{',    u'|',    u'}',    u'~'},     // miscellaneous
+    {u'#',    u'$',    u'@',    u'[',    0x00A5,  u']',    u'^',    u'`',    u'{',    u'|',    u'}',    u'~'},     // Japan
+};
+// clang-format on
+
 }  // namespace
+
+QString ZplImporter::Builder::National(QString text, int32_t set)
+{
+    if (set <= 0 || set > 12) return text;
+    for (QChar& c : text)
+        for (size_t i = 0; i < std::size(NationalPoints); ++i)
+            if (c.unicode() == NationalPoints[i]) {
+                c = QChar(NationalCharacters[set][i]);
+                break;
+            }
+    return text;
+}
 
 int32_t ZplImporter::Builder::Um(int64_t dots) const
 {

@@ -327,6 +327,7 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         const int32_t w = Int(args, 2, -1);
         if (const auto matrix = BitmapMatrix(DefaultFont)) {
             std::tie(FontHeight, FontWidth) = BitmapSize(*matrix, h, w);
+            DefaultSizeBeyondCells = BeyondCells(*matrix, h, w);
         } else {
             FontHeight = h > 0 ? h : FontHeight;
             FontWidth = w > 0 ? w : FontHeight;
@@ -340,8 +341,16 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         HomeY = Int(args, 1, 0);
     } else if (code == u"CI") {
         CheckNumbers(code, args, {0});
-        Utf8 = Int(args, 0, 0) == 28;
-        Windows1252 = Int(args, 0, 0) == 27;
+        const int32_t set = Int(args, 0, 0);
+        Utf8 = set == 28;
+        Windows1252 = set == 27;
+        NationalSet = set >= 0 && set <= 12 ? set : 0;
+        // 13 is the code page read without ^CI; others, and characters moved by pairs, are not applied.
+        const bool known = (set >= 0 && set <= 13) || set == 27 || set == 28;
+        const QString written = QStringLiteral("^CI") + args;
+        const ImportNote note{ImportCode::CharacterSetIgnored, written};
+        if ((!known || args.contains(u',')) && std::find(Notes.begin(), Notes.end(), note) == Notes.end())
+            Note(ImportCode::CharacterSetIgnored, written);
     } else if (code == u"LR") {
         ReverseAll = Arg(args, 0) == u"Y";
     } else if (code == u"CC") {
@@ -363,6 +372,12 @@ void ZplImporter::Builder::Execute(bool tilde, const QString& code, const QStrin
         const QString unit = Arg(args, 0);
         if (unit == u"M" || unit == u"I" || unit == u"D") {
             DotsPerUnit = unit == u"M" ? Dpi / 25.4 : unit == u"I" ? Dpi : 1.0;
+            // In dots a format written for one resolution prints scaled to another: ^MUd,200,300
+            // makes 100 dots 150.
+            const int32_t base = Int(args, 1, 0);
+            const int32_t target = Int(args, 2, 0);
+            if (unit == u"D" && (base == 150 || base == 200 || base == 300) && (target == 300 || target == 600))
+                DotsPerUnit = static_cast<double>(target) / base;
             if (unit != u"D" && !FirstFormatDone)
                 Document.Setup.DisplayUnit = unit == u"M" ? LengthUnit::Millimeter : LengthUnit::Inch;
         }
@@ -432,6 +447,7 @@ void ZplImporter::Builder::SetFont(const QString& args)
             BitmapSize(*matrix, sized || !DefaultFontSet ? h : FontHeight, sized || !DefaultFontSet ? w : FontWidth);
         f.Height = bh;
         f.Width = bw;
+        f.SizeBeyondCells = sized ? BeyondCells(*matrix, h, w) : DefaultFontSet && DefaultSizeBeyondCells;
     } else {
         // The scalable font given one side takes it for the other, unless ^CF set a size.
         f.Height = h > 0 ? h : w > 0 && !DefaultFontSet ? w : FontHeight;
@@ -460,6 +476,14 @@ std::optional<ZplImporter::Builder::FontMatrix> ZplImporter::Builder::BitmapMatr
     for (const auto& [letter, matrix] : matrices)
         if (font[0] == letter) return matrix;
     return std::nullopt;
+}
+
+bool ZplImporter::Builder::BeyondCells(FontMatrix matrix, int32_t height, int32_t width)
+{
+    const auto beyond = [](int32_t v, int32_t base) {
+        return v > 0 && base > 0 && (int64_t{v} + base / 2 < base || (int64_t{v} + base / 2) / base > 10);
+    };
+    return beyond(height, matrix.Height) || beyond(width, matrix.Width);
 }
 
 std::pair<int32_t, int32_t> ZplImporter::Builder::BitmapSize(FontMatrix matrix, int32_t height, int32_t width)

@@ -111,8 +111,13 @@ void ZplImporter::Builder::AddText(const Field& field)
     const int64_t w = std::max<int64_t>(field.Width.value_or(FontWidth), 1);
     // Without ^A the ^CF font prints.
     const QString font = field.Font ? *field.Font : KeptFont(DefaultFont);
+    const std::optional<PrinterFonts::BitmapCell> cell = PrinterFonts::Bitmap(font);
+    // The size a bitmap font prints is kept; one asked past its cells is said to be changed.
+    bool approximated = cell && (field.Font ? field.SizeBeyondCells : DefaultSizeBeyondCells);
     QString text = field.Data ? Decode(*field.Data, field.HexIndicator) : QString();
     text.replace(QStringLiteral("\\&"), QStringLiteral("\n"));
+    // The printer finds the line breaks before it looks the characters up in the national set.
+    text = National(text, NationalSet);
     const QStringList lines = text.split(u'\n');
     qsizetype longest = 0;
     for (const QString& line : lines) longest = std::max(longest, line.size());
@@ -126,13 +131,13 @@ void ZplImporter::Builder::AddText(const Field& field)
     // Rounding may pass the largest size a label file reads back; the height is the model's largest then.
     t->Font.SizePoints = std::min(ImportNumbers::RoundEvenTenths(UnitConverter::ToUnit(Um(h), LengthUnit::Point, Dpi)),
                                   FontRef::MaxPoints);
-    t->WidthScale = std::clamp(RoundEven(static_cast<double>(w) * 100.0 / static_cast<double>(h)), 50, 200);
-    if (const auto cell = PrinterFonts::Bitmap(font)) {
-        // A width the scale can't hold comes to another multiple of the cell: the one it prints again.
-        const double printed =
-            PrinterFonts::Magnification(std::lround(static_cast<double>(h) * t->WidthScale / 100.0), cell->Width)
-            * cell->Width;
-        t->WidthScale = std::clamp(RoundEven(printed * 100.0 / static_cast<double>(h)), 50, 200);
+    // The width apart from the height, as the printer takes it: a bitmap font at the multiple of
+    // its cell it prints.
+    const double printed = cell ? PrinterFonts::Magnification(w, cell->Width) * cell->Width : static_cast<double>(w);
+    t->WidthScale = printed * 100.0 / static_cast<double>(h);
+    if (t->WidthScale != t->PrintedWidthScale()) {
+        t->WidthScale = t->PrintedWidthScale();
+        approximated = true;
     }
     t->Alignment = field.BlockAlignment;
     t->LineSpacing = Um(field.BlockSpacing);
@@ -203,6 +208,7 @@ void ZplImporter::Builder::AddText(const Field& field)
     LastTextEnd = {x + sx + dx, y + sy + dy};
     const TextObject& placed = *t;
     Document.Objects.emplace_back(std::move(t));
+    if (approximated) Note(ImportCode::TextSizeApproximated, placed.Name);
     if (field.Reverse && !ReverseOver(placed)) Note(ImportCode::ReverseTextAlone, placed.Name);
 }
 

@@ -285,7 +285,9 @@ public:
         for (const bool flag :
              {text.Bold, text.Italic, text.Underline, text.Strikeout, text.Inverse, text.CutsOverflow})
             add(flag);
-        for (const int32_t n : {text.WidthScale, text.Width, text.WrapLines, text.LineSpacing, text.Rotation}) add(n);
+        key += QString::number(text.WidthScale, 'g', 17);
+        key += u'\x1f';
+        for (const int32_t n : {text.Width, text.WrapLines, text.LineSpacing, text.Rotation}) add(n);
         add(static_cast<int64_t>(text.Alignment));
         add(static_cast<int64_t>(text.Anchor));
         key += value;

@@ -377,7 +377,7 @@ QImage DrawText(const TextObject& text, const QString& value, int32_t dpi, KeptR
     const int32_t d = std::max(Dots(RoundEven(text.Font.SizePoints * 25400.0 / 72.0), dpi), 1);
     // Glyphs taller than a bitmap may be are never drawn; don't even build the font.
     if (d > MonoBitmap::MaxSide) return {};
-    const double scaleX = std::clamp(text.WidthScale, 50, 200) / 100.0;
+    const double scaleX = text.PrintedWidthScale() / 100.0;
     const bool printerFont = text.Font.IsPrinterFont;
 
     const TextMeasure measure(text, dpi);

@@ -69,9 +69,9 @@ QString WithoutTrailingSpace(const QString& text)
 }
 
 // A printer font's width in dots at a height, as the printer-language compilers write it.
-int32_t PrintedWidth(int32_t height, int32_t widthScale)
+int32_t PrintedWidth(int32_t height, double widthScale)
 {
-    return std::max(SaturateToInt32(static_cast<double>(height) * std::clamp(widthScale, 50, 200) / 100.0), 1);
+    return std::max(SaturateToInt32(static_cast<double>(height) * widthScale / 100.0), 1);
 }
 
 QStringList LinesOf(QString value)
@@ -86,12 +86,12 @@ TextMeasure::TextMeasure(const TextObject& text, int32_t dpi)
     : emDots_(DotsOf(text, dpi)),
       fontDots_(std::min(emDots_, MaxFontDots)),
       emLength_(EmLength(text, dpi)),
-      widthScale_(std::clamp(text.WidthScale, 50, 200) / 100.0),
+      widthScale_(text.PrintedWidthScale() / 100.0),
       font_(SizedFont(text, fontDots_)),
       metrics_(font_, &MeasureDevice())
 {
     if (!text.Font.IsPrinterFont) return;
-    const int32_t width = PrintedWidth(emDots_, text.WidthScale);
+    const int32_t width = PrintedWidth(emDots_, text.PrintedWidthScale());
     const double dot = fontDots_ / emDots_;  // a printed dot in dots of the font, below 1 past MaxFontDots
     const QString fontId = text.Font.PrinterFontId.value_or(QString());
     const double capitals = PrinterFonts::CellHeight(fontId, emDots_) * PrinterFonts::BaselineShare * dot;

@@ -40,7 +40,7 @@ TEST(Epl, Commands)
              EXPECT_EQ(text(2)->Font.SizePoints, 14.2);
              EXPECT_EQ(text(2)->Rotation, 270);
              EXPECT_TRUE(text(2)->Inverse);
-             EXPECT_EQ(text(3)->WidthScale, 50);
+             EXPECT_DOUBLE_EQ(text(3)->WidthScale, 100.0 / 3);
          }},
         {"an escaped quote and backslash", "N\nA1,1,0,1,1,1,N,\"say \\\"hi\\\" \\\\o/\"\n",
          [](const ZplImportResult& r) { EXPECT_EQ(FixedOf(Only<TextObject>(r)), QStringLiteral("say \"hi\" \\o/")); }},
@@ -205,6 +205,7 @@ TEST(Epl, GraphicClaimsPastTheCapsAreNotDecoded)
 
 TEST(Epl, Gs1_128DigitsGetTheirApplicationIdentifiers)
 {
+    // EPL2's 1E and TSPL's EAN128 both take the element string as bare digits.
     struct Case {
         const char* name;
         QByteArray data;
@@ -220,21 +221,27 @@ TEST(Epl, Gs1_128DigitsGetTheirApplicationIdentifiers)
          Symbology::Gs1_128, "(01)09501101530003(10)LOTE1", false},
         {"digits without an identifier's length", "01095", Symbology::Code128, "01095", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ZplImportResult r = Epl("N\nB50,50,0,1E,2,2,80,B,\"" + c.data + "\"\nP1\n");
-        const auto* b = Only<BarcodeObject>(r);
-        ASSERT_TRUE(b);
-        EXPECT_EQ(b->Symbology, c.symbology);
-        EXPECT_EQ(FixedOf(b), c.value);
-        EXPECT_EQ(NoteOf(r, ImportCode::Gs1NotRebuilt) != nullptr, c.noted);
-        const CompileResult code = JobCompiler::Compile(*PrinterLanguages::Find(r.Document->Printer.LanguageId),
-                                                        *r.Document, FixedJob(), RendererOptions());
-        EXPECT_FALSE(code.HasErrors()) << code.Text.toStdString();
-        // The language has no GS1-128 command: it prints as a graphic, never refused for its data.
-        for (const PrintWarning& w : code.Warnings)
-            EXPECT_EQ(w.Code, WarningCode::GraphicNoCommand) << EnumName(w.Code).toStdString();
-    }
+    for (const Case& c : cases)
+        for (const QByteArray& code :
+             {"N\nB50,50,0,1E,2,2,80,B,\"" + c.data + "\"\nP1\n",
+              "SIZE 3,2\nCLS\nBARCODE 50,50,\"EAN128\",80,1,0,2,2,\"" + c.data + "\"\nPRINT 1\n"}) {
+            SCOPED_TRACE(c.name + std::string(" in ") + code.toStdString());
+            const ZplImportResult r = LabelImporter::Import(code, 203, QStringLiteral("Prueba"));
+            const auto* b = Only<BarcodeObject>(r);
+            ASSERT_TRUE(b);
+            EXPECT_EQ(b->Symbology, c.symbology);
+            EXPECT_EQ(FixedOf(b), c.value);
+            EXPECT_EQ(NoteOf(r, ImportCode::Gs1NotRebuilt) != nullptr, c.noted);
+            const CompileResult own = JobCompiler::Compile(*PrinterLanguages::Find(r.Document->Printer.LanguageId),
+                                                           *r.Document, FixedJob(), RendererOptions());
+            EXPECT_FALSE(own.HasErrors()) << own.Text.toStdString();
+            // The language has no GS1-128 command: it prints as a graphic, never refused for its data.
+            for (const PrintWarning& w : own.Warnings)
+                EXPECT_EQ(w.Code, WarningCode::GraphicNoCommand) << EnumName(w.Code).toStdString();
+            const CompileResult zpl = JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("zpl")), *r.Document,
+                                                           FixedJob(), RendererOptions());
+            EXPECT_FALSE(zpl.HasErrors()) << zpl.Text.toStdString();
+        }
 }
 
 TEST(Epl, TheReferencePointMovesEveryObject)

@@ -72,7 +72,7 @@ TEST(LineImporter, MakersConvertDotsAndKeepTheirDefaults)
     EXPECT_EQ(text->Y, 6250);
     EXPECT_EQ(text->Name, QStringLiteral("Texto1"));
     EXPECT_EQ(text->Font.SizePoints, 4.0);
-    EXPECT_EQ(text->WidthScale, 200);
+    EXPECT_EQ(text->WidthScale, 300);
     EXPECT_EQ(text->Anchor, AnchorPoint::TopCenter);
     const auto* filled = ObjectAs<RectangleObject>(o[1].get());
     EXPECT_EQ(filled->Name, QStringLiteral("Rectangulo2"));

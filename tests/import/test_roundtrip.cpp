@@ -252,6 +252,8 @@ TEST(RoundTrip, SymbolOptionsComeBackAsWritten)
         {"epl", "N\nq609\nQ305,24\nB20,80,0,2,3,7,50,N,\"12345678\"\nP1\n", "B20,80,0,2,3,7,50,N,", "12345678"},
         {"tspl", "SIZE 2.5,1.25\nCLS\nBARCODE 20,20,\"128\",80,2,0,2,4,\"ABC\"\nPRINT 1\n",
          "BARCODE 20,20,\"128\",80,2,0,2,4,", "ABC"},
+        // ^B9 takes the UPC-A body's ten digits and prints the UPC-E they shorten to.
+        {"zpl", "^XA^FO20,20^BY2^B9N,60,Y,N^FD1234500006^FS^XZ", "^FD1234500006^FS", "01234565"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
@@ -275,5 +277,42 @@ TEST(RoundTrip, SymbolOptionsComeBackAsWritten)
             EXPECT_EQ(ReadBack(*first, *imported.Document, 203), c.read);
             EXPECT_EQ(ReadBack(*second, *again.Document, 203), c.read);
         }
+    }
+}
+
+TEST(RoundTrip, TextWidthsComeBackApartFromTheirHeights)
+{
+    // Font 0 takes any width from 10 dots whatever its height, a bitmap font 1 to 10 times its
+    // cell each way, EPL2 its two multipliers apart; past its cells a bitmap font prints at 10 times.
+    struct Case {
+        const char* name;
+        const char* language;
+        QByteArray code;
+        QString written;  // in the code compiled back
+        std::optional<ImportCode> note;
+    };
+    const auto zpl = [](const char* font) { return "^XA^PW800^LL400^FO40,40" + QByteArray(font) + "^FDHEH^FS^XZ"; };
+    const Case cases[] = {
+        {"font 0 a third as wide as high", "zpl", zpl("^A0N,60,20"), "^A0N,60,20", std::nullopt},
+        {"font 0 at 30 in 100", "zpl", zpl("^A0N,100,30"), "^A0N,100,30", std::nullopt},
+        {"font 0 three times as wide as high", "zpl", zpl("^A0N,30,90"), "^A0N,30,90", std::nullopt},
+        {"font 0 past 90 dots wide", "zpl", zpl("^A0N,169,209"), "^A0N,169,209", std::nullopt},
+        {"font A three cells high, two wide", "zpl", zpl("^AAN,27,10"), "^AAN,27,10", std::nullopt},
+        {"font D four cells high, two wide", "zpl", zpl("^ADN,72,20"), "^ADN,72,20", std::nullopt},
+        {"font A past ten cells", "zpl", zpl("^AAN,120,60"), "^AAN,90,50", ImportCode::TextSizeApproximated},
+        {"EPL2 three times as high as wide", "epl", "N\nq609\nQ305,24\nA50,50,0,1,1,3,N,\"HEH\"\nP1\n",
+         "A50,50,0,1,1,3,N,\"HEH\"", ImportCode::BitmapFontsScaled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IPrinterLanguage& language = *PrinterLanguages::Find(QString::fromLatin1(c.language));
+        const ZplImportResult imported = LabelImporter::Import(c.code, 203, QStringLiteral("Prueba"));
+        ASSERT_TRUE(imported.IsValid());
+        for (const ImportNote& note : imported.Notes)
+            EXPECT_EQ(note.Code, c.note.value_or(ImportCode::ErrCrash)) << note.ToString().toStdString();
+        if (c.note) EXPECT_TRUE(NoteOf(imported, *c.note));
+        const CompileResult code = JobCompiler::Compile(language, *imported.Document, FixedClock(), Options());
+        EXPECT_TRUE(code.Text.contains(c.written)) << code.Text.toStdString();
+        EXPECT_TRUE(code.Warnings.empty()) << code.Text.toStdString();
     }
 }

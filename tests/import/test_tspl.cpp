@@ -50,8 +50,8 @@ TEST(Tspl, Commands)
              EXPECT_EQ(Only<TextObject>(r)->Font.SizePoints, 12.0);
              EXPECT_TRUE(r.Notes.empty());
          }},
-        {"a wide text is held at 200", "CLS\nTEXT 10,20,\"0\",0,3,1,\"A\"\n",
-         [](const ZplImportResult& r) { EXPECT_EQ(Only<TextObject>(r)->WidthScale, 200); }},
+        {"a wide text keeps its width", "CLS\nTEXT 10,20,\"0\",0,3,1,\"A\"\n",
+         [](const ZplImportResult& r) { EXPECT_EQ(Only<TextObject>(r)->WidthScale, 300); }},
         {"alignment and the quote escape", "CLS\nTEXT 10,20,\"0\",0,9,9,3,\" say \\[\"]hi\\[\"] \"\n",
          [](const ZplImportResult& r) {
              const auto* t = Only<TextObject>(r);
@@ -249,16 +249,18 @@ TEST(Tspl, BitmapClaimsPastTheCapsAreNotDecoded)
 
 TEST(Tspl, TheReferencePointMovesEveryObject)
 {
-    const ZplImportResult r = Tspl("SIZE 50 mm,30 mm\nREFERENCE 20,20\nCLS\nBAR 10,10,100,50\n"
+    // Across and along apart, so that a side read for the other shows.
+    const ZplImportResult r = Tspl("SIZE 50 mm,30 mm\nREFERENCE 20,35\nCLS\nBAR 10,10,100,50\n"
                                    "TEXT 10,80,\"3\",0,1,1,\"A\"\nPRINT 1\n");
     ASSERT_EQ(r.Document->Objects.size(), 2u);
     EXPECT_EQ(r.Document->Objects[0]->X, Um(30));
-    EXPECT_EQ(r.Document->Objects[0]->Y, Um(30));
-    EXPECT_EQ(r.Document->Objects[1]->Y, Um(100));
+    EXPECT_EQ(r.Document->Objects[0]->Y, Um(45));
+    EXPECT_EQ(r.Document->Objects[1]->X, Um(30));
+    EXPECT_EQ(r.Document->Objects[1]->Y, Um(115));
     EXPECT_FALSE(NoteOf(r, ImportCode::CommandsIgnored));
     const CompileResult code = JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("tspl")), *r.Document,
                                                     FixedJob(), RendererOptions());
-    EXPECT_TRUE(code.Text.contains(QStringLiteral("BAR 30,30,100,50"))) << code.Text.toStdString();
+    EXPECT_TRUE(code.Text.contains(QStringLiteral("BAR 30,45,100,50"))) << code.Text.toStdString();
 }
 
 TEST(Tspl, WhiteAreasPdf417AndTextAtTheRightComeBack)

@@ -150,7 +150,11 @@ TEST(ZplBarcodes, EveryBarcodeCommand)
         {"Code 39", "^B3N,N,60,N^FDABC", Symbology::Code39, "ABC",
          [](const BarcodeObject& b) { EXPECT_EQ(b.HumanReadable->Position, HumanReadablePosition::None); }},
         {"EAN-8", "^B8N,60^FD1234567", Symbology::Ean8, "1234567"},
-        {"UPC-E", "^B9N,60^FD0123456", Symbology::UpcE, "0123456"},
+        // ^B9 takes the ten digits of the UPC-A body and prints the UPC-E they shorten to.
+        {"UPC-E, last digit 0 to 2", "^B9N,60^FD1200000345", Symbology::UpcE, "0123450"},
+        {"UPC-E, last digit 3", "^B9N,60^FD1230000045", Symbology::UpcE, "0123453"},
+        {"UPC-E, last digit 4", "^B9N,60^FD1234000005", Symbology::UpcE, "0123454"},
+        {"UPC-E, last digit 5 to 9", "^B9N,60^FD1234500006", Symbology::UpcE, "0123456"},
         {"Code 93", "^BAN,60^FDABC", Symbology::Code93, "ABC"},
         {"EAN-13", "^BEN,60,Y,N^FD770123456789", Symbology::Ean13, "770123456789"},
         {"Industrial 2 of 5", "^BIN,60^FD123", Symbology::Industrial2Of5, "123"},

@@ -131,6 +131,45 @@ TEST(ZplFields, FieldDataEscapesAndCodePage)
     }
 }
 
+TEST(ZplFields, NationalCharacterSetsPrintTheirOwnCharacters)
+{
+    // ^CI0 to ^CI12 print twelve ASCII code points as the characters of their country.
+    struct Case {
+        const char* name;
+        QByteArray code;
+        QString text;
+        std::optional<QString> ignored;  // the note's argument
+    };
+    const Case cases[] = {
+        {"the UK's pound", "^CI2^A0N,40,40^FDPrice #12.50", QString::fromUtf8("Price £12.50"), std::nullopt},
+        {"German umlauts", "^CI6^A0N,40,40^FD@[\\]{|}", QString::fromUtf8("§ÄÖÜäöü"), std::nullopt},
+        {"Spanish marks", "^CI10^A0N,40,40^FD[\\]|", QString::fromUtf8("¡Ñ¿ñ"), std::nullopt},
+        {"Japan's yen", "^CI12^A0N,40,40^FD\\100", QString::fromUtf8("¥100"), std::nullopt},
+        {"an escaped byte is looked up too", "^CI6^FH^A0N,40,40^FD_5B_7B", QString::fromUtf8("Ää"), std::nullopt},
+        {"USA 1 keeps ASCII", "^CI0^A0N,40,40^FD#$@[\\]", "#$@[\\]", std::nullopt},
+        {"back to ASCII with ^CI13", "^CI6^CI13^A0N,40,40^FD[|]", "[|]", std::nullopt},
+        {"a block's line break stays one", "^CI6^A0N,40,40^FB300,2^FDA\\&[", QString::fromUtf8("A\nÄ"), std::nullopt},
+        {"a set the import doesn't read", "^CI14^A0N,40,40^FD[A]", "[A]", QStringLiteral("^CI14")},
+        {"characters moved by pairs", "^CI0,21,36^A0N,40,40^FD$", "$", QStringLiteral("^CI0,21,36")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZplImportResult r = ZplImporter::Import("^XA^FO1,1" + c.code + "^FS^XZ", 203, {});
+        const auto* t = Only<TextObject>(r);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(FixedOf(t), c.text);
+        const ImportNote* note = NoteOf(r, ImportCode::CharacterSetIgnored);
+        EXPECT_EQ(note ? note->Argument : std::nullopt, c.ignored);
+    }
+    // A barcode encodes the bytes it is given, whatever the font would print for them.
+    const ZplImportResult bars = ZplImporter::Import("^XA^CI6^FO1,1^BCN,50^FD[AB]^FS^XZ", 203, {});
+    ASSERT_TRUE(Only<BarcodeObject>(bars));
+    EXPECT_EQ(FixedOf(Only<BarcodeObject>(bars)), "[AB]");
+    // What it prints is written back as those characters.
+    const ZplRoundTrip trip = ZplThereAndBack("^XA^CI2^FO30,30^A0N,40,40^FDPrice #12.50^FS^XZ");
+    EXPECT_EQ(FixedOf(Only<TextObject>(trip.Second)), QString::fromUtf8("Price £12.50"));
+}
+
 TEST(ZplFields, RecalledDataBecomesTheInitialValue)
 {
     const ZplImportResult r = Zpl("^XA^DFR:ETIQ.ZPL^FS^FO10,10^FN1^FDdefault^FS^XZ"

@@ -26,18 +26,19 @@ TEST(ZplObjects, TextFields)
         QString code;
         int32_t dpi;
         double points;
-        int32_t widthScale;
+        double widthScale;
         int32_t x, y, width, height;  // dots; a width of -1: as wide as the renderer draws it
     };
     // The scalable font's baseline lies three quarters of its height below its top: 23 dots at 30.
     const Case cases[] = {
         {"a plain text", "^FO50,50^A0N,30,30^FDHello", 203, 10.6, 100, 50, 50, -1, 30},
         {"half as wide", "^FO50,50^A0N,30,15^FDHello", 203, 10.6, 50, 50, 50, -1, 30},
-        {"three times as wide is held at 200", "^FO50,50^A0N,30,90^FDHello", 203, 10.6, 200, 50, 50, -1, 30},
-        {"a third as wide is held at 50", "^FO50,50^A0N,30,10^FDHello", 203, 10.6, 50, 50, 50, -1, 30},
+        // The width is the printer's apart from the height.
+        {"three times as wide", "^FO50,50^A0N,30,90^FDHello", 203, 10.6, 300, 50, 50, -1, 30},
+        {"a third as wide", "^FO50,50^A0N,30,10^FDHello", 203, 10.6, 100.0 / 3, 50, 50, -1, 30},
         {"no width scales like the height", "^FO50,50^A0N,30^FDHello", 203, 10.6, 100, 50, 50, -1, 30},
         {"without ^A the whole ^CF size", "^CF0,200,180^FO50,50^FDHi", 203, 70.9, 90, 50, 50, -1, 200},
-        {"without ^A a narrow ^CF width held at 50", "^CF0,40,10^FO50,50^FDHi", 203, 14.2, 50, 50, 50, -1, 40},
+        {"without ^A a narrow ^CF width", "^CF0,40,10^FO50,50^FDHi", 203, 14.2, 25, 50, 50, -1, 40},
         {"^FT puts an upright text's baseline at its origin", "^FT50,80^A0N,30^FDHello", 203, 10.6, 100, 50, 57, -1,
          30},
         // Turned, the tops of the letters point right (R) or left (B) of the baseline.
@@ -57,7 +58,7 @@ TEST(ZplObjects, TextFields)
         ASSERT_TRUE(t) << c.name;
         EXPECT_DOUBLE_EQ(t->Font.SizePoints, c.points) << c.name;
         EXPECT_TRUE(t->Font.IsPrinterFont) << c.name;
-        EXPECT_EQ(t->WidthScale, c.widthScale) << c.name;
+        EXPECT_DOUBLE_EQ(t->WidthScale, c.widthScale) << c.name;
         EXPECT_EQ(t->X, Um(c.x, c.dpi)) << c.name;
         EXPECT_EQ(t->Y, Um(c.y, c.dpi)) << c.name;
         if (c.width >= 0) {

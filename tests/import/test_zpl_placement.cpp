@@ -7,6 +7,8 @@
 
 #include "support/ReaderFormats.h"
 
+#include <QRegularExpression>
+
 #include <ZXing/ReadBarcode.h>
 
 using namespace TarelBarcode::Core;
@@ -233,6 +235,26 @@ TEST(ZplPlacement, TurnedTypesetTextStandsOnItsBaseline)
         EXPECT_EQ(Dots(box.Width), c.width);
         EXPECT_EQ(Dots(box.Height), c.height);
     }
+}
+
+TEST(ZplPlacement, WrittenOriginsStayWithinWhatThePrinterTakes)
+{
+    // ^FO and ^FT take 0 to 32,000; a turned text mostly above the label keeps its baseline on it.
+    const ZplRoundTrip trip = ZplThereAndBack("^XA^PW400^LL300^FT30,30^A0B,,28^FR^FDGOGREEN^FS^XZ");
+    EXPECT_TRUE(trip.Code.Text.contains(QStringLiteral("^FT30,30^A0B,28,28"))) << trip.Code.Text.toStdString();
+    const QRegularExpression origin(QStringLiteral("\\^F[OT](-?\\d+),(-?\\d+)"));
+    for (auto it = origin.globalMatch(trip.Code.Text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (const int i : {1, 2}) {
+            EXPECT_GE(m.captured(i).toInt(), 0) << m.captured(0).toStdString();
+            EXPECT_LE(m.captured(i).toInt(), 32000) << m.captured(0).toStdString();
+        }
+    }
+    // A diagonal's box runs from 3 dots, however thick its line.
+    const ZplImportResult diagonal = Zpl("^XA^PW400^LL300^FO40,40^GD115,120,120,W,L^FS^XZ");
+    const CompileResult code = JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("zpl")), *diagonal.Document,
+                                                    FixedJob(), RendererOptions());
+    EXPECT_TRUE(code.Text.contains(QStringLiteral("^FO40,40^GD115,"))) << code.Text.toStdString();
 }
 
 TEST(ZplPlacement, APdf417WithoutColumnsOrRowsTakesTwoRowsToAColumn)

@@ -30,3 +30,27 @@ TEST(ZplBarcodes, QrByteCountsAreOfUtf8Bytes)
         EXPECT_EQ(FixedOf(b), QString::fromUtf8(c.data)) << c.name;
     }
 }
+
+TEST(ZplBarcodes, QrBytesForcedOnWhatAShorterModeTakesAreNoted)
+{
+    // The symbol is encoded in the modes its data call for: bytes forced on digits print another size.
+    struct Case {
+        const char* name;
+        const char* field;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"digits forced into bytes", "HM,B002012345678901234567890", true},
+        {"capitals and digits forced into bytes", "HM,B0006ABC123", true},
+        {"bytes that need bytes", "HM,B0006abc123", false},
+        {"digits in their own mode", "HM,N12345", false},
+        {"automatic", "HA,12345", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZplImportResult r =
+            Zpl(QStringLiteral("^XA^FO10,10^BQN,2,5^FD") + QString::fromLatin1(c.field) + QStringLiteral("^FS^XZ"));
+        ASSERT_TRUE(Only<BarcodeObject>(r));
+        EXPECT_EQ(NoteOf(r, ImportCode::QrModesNotKept) != nullptr, c.noted);
+    }
+}

@@ -88,7 +88,7 @@ TEST(ZplStream, CommandsAreReadWithTheirArguments)
         {"^AD takes the ^CF size in multiples of its own matrix", "^XA^CFA,40,20^FO1,1^AD^FDA^FS^XZ",
          [](const ZplImportResult& r) {
              EXPECT_EQ(FirstText(r)->Height, Um(36));
-             EXPECT_EQ(FirstText(r)->WidthScale, 56);
+             EXPECT_DOUBLE_EQ(FirstText(r)->WidthScale, 20 * 100.0 / 36);
              EXPECT_EQ(FirstText(r)->Font.PrinterFontId, QStringLiteral("D"));
          }},
         {"^CF with one size sets both", "^XA^CF0,60^FO1,1^FDA^FS^XZ",
@@ -341,6 +341,16 @@ TEST(ZplStream, UnitsAndShiftsApplyToEveryFieldAndAMirrorIsNoted)
         EXPECT_TRUE(trip.Code.Text.contains(QString::fromLatin1(c.written))) << trip.Code.Text.toStdString();
         EXPECT_EQ(trip.First.Document->Setup.DisplayUnit, c.unit);
         EXPECT_TRUE(trip.First.Notes.empty());
+    }
+    // A format written for 200 dpi prints half as large again when ^MU converts it to 300.
+    for (const int32_t dpi : {203, 300}) {
+        SCOPED_TRACE(dpi);
+        const ZplImportResult scaled = Zpl("^XA^MUd,200,300^FO100,100^GB100,100,2^FS^XZ", dpi);
+        const auto* box = Only<RectangleObject>(scaled);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->X, Um(150, dpi));
+        EXPECT_EQ(box->Width, Um(150, dpi));
+        EXPECT_EQ(box->OutlineThickness, Um(3, dpi));
     }
     // A text's height and a barcode's bars are lengths as well; the module stays in dots.
     const ZplImportResult text = Zpl("^XA^MUm^FO5,5^A0N,5,5^FDX^FS^FO5,20^BY2^BCN,10,N^FD12^FS^XZ");

@@ -290,8 +290,8 @@ TEST(ZplText, WhatAFieldPrintsIsWhatItsCommandsSay)
         {"font D given its width", "^FO50,50^AD,,18^FDD", "D", 36, 20, 0, 0, QStringLiteral("D")},
         {"font D given its height", "^FO50,50^ADN,40^FDD", "D", 36, 20, 0, 0, QStringLiteral("D")},
         {"font E given both", "^FO50,50^AEN,56,30^FDE", "E", 56, 30, 0, 0, QStringLiteral("E")},
-        // Half its height is the narrowest a text is kept: twice the cell's width, as written back.
-        {"font E narrower than half its height", "^FO50,50^AEN,56,15^FDE", "E", 56, 30, 0, 0, QStringLiteral("E")},
+        // The width's multiple is apart from the height's.
+        {"font E narrower than half its height", "^FO50,50^AEN,56,15^FDE", "E", 56, 15, 0, 0, QStringLiteral("E")},
         {"font A from ^CF alone", "^CFA^FO50,50^FDA", "A", 9, 5, 0, 0, QStringLiteral("A")},
         {"font B at twice from ^CF", "^CFB,22^FO50,50^FDB", "B", 22, 14, 0, 0, QStringLiteral("B")},
         // ^TB: the block's turn, width and height; as many lines as its height holds.
@@ -307,7 +307,7 @@ TEST(ZplText, WhatAFieldPrintsIsWhatItsCommandsSay)
         EXPECT_EQ(FixedOf(t), c.data);
         EXPECT_EQ(t->Rotation, c.rotation);
         EXPECT_EQ(Dots(t->Height), c.height * std::max(c.lines, 1));
-        EXPECT_EQ(t->WidthScale, std::clamp(static_cast<int>(std::nearbyint(c.width * 100.0 / c.height)), 50, 200));
+        EXPECT_DOUBLE_EQ(t->WidthScale, c.width * 100.0 / c.height);
         EXPECT_EQ(t->WrapLines, c.lines);
         if (c.lines > 0) {
             EXPECT_EQ(Dots(t->Width), 200);
@@ -478,5 +478,15 @@ TEST(ZplText, ABlockThatCannotHoldItsTextPrintsAsThePrinterDoesAndSaysSo)
         const QString block = QStringLiteral("^FB200,2,0,C^FD");
         EXPECT_TRUE(code.Text.contains(block + (c.cuts ? lines[0] + QStringLiteral("\\&") + lines[1] : words) + u'^'))
             << code.Text.toStdString();
+
+        // Nor space its lines: a spaced block that cuts is written cut.
+        LabelDocument spaced = *trip.First.Document;
+        ObjectAs<TextObject>(spaced.Objects.front().get())->LineSpacing = Um(10);
+        const CompileResult apart =
+            JobCompiler::Compile(*PrinterLanguages::Find(QStringLiteral("zpl")), spaced, FixedClock(), Options());
+        EXPECT_FALSE(apart.Text.contains(QStringLiteral("^TB"))) << apart.Text.toStdString();
+        EXPECT_TRUE(apart.Text.contains(QStringLiteral("^FB200,2,10,L^FD")
+                                        + (c.cuts ? lines[0] + QStringLiteral("\\&") + lines[1] : words) + u'^'))
+            << apart.Text.toStdString();
     }
 }

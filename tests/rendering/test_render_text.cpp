@@ -157,13 +157,15 @@ TEST(RenderText, InverseUnderlineStrikeoutAndWidthScale)
         int32_t scale;
         double factor;
     };
-    const Case cases[] = {{200, 2.0}, {500, 2.0}, {50, 0.5}, {10, 0.5}};
+    // The width apart from the height, 1 to 1,000 per cent.
+    const Case cases[] = {{200, 2.0}, {500, 5.0}, {50, 0.5}, {10, 0.1}, {2000, 10.0}};
     for (const Case& c : cases) {
         TextObject scaled = plain;
         scaled.WidthScale = c.scale;
         const auto r = RenderObject(scaled, QStringLiteral("xxxx"));
         ASSERT_TRUE(r.Graphic);
-        EXPECT_NEAR(r.Bitmap().Width() - 1, (base.Bitmap().Width() - 1) * c.factor, 2) << c.scale;
+        EXPECT_NEAR(r.Bitmap().Width() - 1, (base.Bitmap().Width() - 1) * c.factor, 2 * std::max(c.factor, 1.0))
+            << c.scale;
         EXPECT_EQ(r.Bitmap().Height(), base.Bitmap().Height()) << c.scale;
     }
 }

@@ -50,10 +50,12 @@ bool CpclCompiler::WriteText(Context& c, const TextField& f) const
     if (t.Alignment != TextAlignment::Left) return false;
 
     const int32_t heightMag = std::clamp(static_cast<int32_t>(std::round(f.HeightDots / 24.0)), 1, 16);
-    const int32_t widthMag =
-        std::clamp(static_cast<int32_t>(std::round(std::clamp(t.WidthScale, 50, 200) * heightMag / 100.0)), 1, 16);
+    // The width's magnification runs 1 to 16, whatever the height's.
+    const int32_t wide = static_cast<int32_t>(std::round(t.PrintedWidthScale() * heightMag / 100.0));
+    const int32_t widthMag = std::clamp(wide, 1, 16);
     const int32_t printed = heightMag * 24;
-    if (std::abs(printed - f.HeightDots) > f.HeightDots / 5) c.Warn(WarningCode::TextSizeApproximated, &t, N(printed));
+    if (std::abs(printed - f.HeightDots) > f.HeightDots / 5 || std::abs(widthMag - wide) * 5 > wide)
+        c.Warn(WarningCode::TextSizeApproximated, &t, N(printed));
 
     QString word;
     switch (f.Orientation) {

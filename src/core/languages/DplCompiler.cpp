@@ -169,11 +169,14 @@ bool DplCompiler::WriteText(Context& c, const TextField& f) const
     if (f.Orientation != FieldOrientation::Normal || t.Alignment != TextAlignment::Left || t.Inverse) return false;
     const double size = std::isfinite(t.Font.SizePoints) ? std::clamp(t.Font.SizePoints, -1e6, 1e6) : 0.0;
     const int64_t height = std::clamp<int64_t>(HalfEven(size), 4, 999);
-    const int64_t width = std::clamp<int64_t>(HalfEven(height * std::clamp(t.WidthScale, 50, 200) / 100.0), 4, 999);
+    const int64_t wide = HalfEven(height * t.PrintedWidthScale() / 100.0);
+    const int64_t width = std::clamp<int64_t>(wide, 4, 999);
     // The font's size is in points; the warning, as every language's, says the dots it prints.
     if (height != HalfEven(size))
         c.Warn(WarningCode::TextSizeApproximated, &t,
                CommandText::N(c.Dots(SaturateToInt32(double(height) * 25400.0 / 72.0))));
+    else if (width != wide)
+        c.Warn(WarningCode::TextSizeApproximated, &t, CommandText::N(f.HeightDots));
     const int64_t step = int64_t{f.HeightDots} + c.Dots(t.LineSpacing);
     for (qsizetype i = 0; i < f.Lines.size(); ++i)
         Record(c,

@@ -54,12 +54,12 @@ QString EplCompiler::Escape(const QString& text)
     return s;
 }
 
-int32_t EplCompiler::WidthMultiplier(int32_t multiplier, int32_t widthScale)
+int32_t EplCompiler::WidthMultiplier(int32_t multiplier, double widthScale)
 {
-    return SaturateToInt32(multiplier * std::clamp(widthScale, 50, 200) / 100.0);
+    return SaturateToInt32(multiplier * widthScale / 100.0);
 }
 
-EplCompiler::FontChoice EplCompiler::ChooseFont(int32_t heightDots, int32_t widthScale)
+EplCompiler::FontChoice EplCompiler::ChooseFont(int32_t heightDots, double widthScale)
 {
     struct Candidate {
         FontChoice Choice;
@@ -68,7 +68,7 @@ EplCompiler::FontChoice EplCompiler::ChooseFont(int32_t heightDots, int32_t widt
         double WidthError;
     };
     // Fonts 1 and 5 are two thirds as wide as high: the shape a text of scale 100 is laid out in.
-    const double wanted = heightDots * 2.0 / 3.0 * std::clamp(widthScale, 50, 200) / 100.0;
+    const double wanted = heightDots * 2.0 / 3.0 * widthScale / 100.0;
     std::vector<Candidate> candidates;
     for (const ResidentFont& font : Fonts)
         for (int32_t m = 1; m <= 9; ++m) {
@@ -132,9 +132,11 @@ bool EplCompiler::WriteText(Context& c, const TextField& f) const
     const TextObject& t = f.Text;
     if (t.Alignment != TextAlignment::Left) return false;
 
-    const FontChoice font = ChooseFont(f.HeightDots, t.WidthScale);
-    const int32_t horizontal = std::clamp(WidthMultiplier(font.Multiplier, t.WidthScale), 1, 6);
-    if (std::abs(font.Height - f.HeightDots) > f.HeightDots / 5)
+    const FontChoice font = ChooseFont(f.HeightDots, t.PrintedWidthScale());
+    const int32_t wide = WidthMultiplier(font.Multiplier, t.PrintedWidthScale());
+    const int32_t horizontal = std::clamp(wide, 1, 6);
+    // Either side a fifth off, as the multipliers can't come closer.
+    if (std::abs(font.Height - f.HeightDots) > f.HeightDots / 5 || std::abs(horizontal - wide) * 5 > wide)
         c.Warn(WarningCode::TextSizeApproximated, &t, N(font.Height));
 
     const int64_t step = int64_t{font.Height} + c.Dots(t.LineSpacing);

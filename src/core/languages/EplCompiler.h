@@ -26,9 +26,9 @@ public:
     // The resident font and multiplier closest to the height; the earlier pair wins a tie, unless
     // its width multiplier for the width scale would pass the printer's 6: then the tied pair whose
     // characters come nearest two thirds of their height wide.
-    static FontChoice ChooseFont(int32_t heightDots, int32_t widthScale = 100);
+    static FontChoice ChooseFont(int32_t heightDots, double widthScale = 100);
     // The width multiplier a text of that width scale takes at a height multiplier.
-    static int32_t WidthMultiplier(int32_t multiplier, int32_t widthScale);
+    static int32_t WidthMultiplier(int32_t multiplier, double widthScale);
 
 protected:
     std::optional<SymbologyColumn> CommandColumn() const override { return SymbologyColumn::Epl; }

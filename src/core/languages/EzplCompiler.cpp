@@ -95,8 +95,11 @@ bool EzplCompiler::WriteText(Context& c, const TextField& f) const
             }
         }
     }
-    if (best > f.HeightDots / 5) c.Warn(WarningCode::TextSizeApproximated, &t, N(printed));
-    const int64_t across = std::clamp<int64_t>(HalfEven(multiplier * std::clamp(t.WidthScale, 50, 200) / 100.0), 1, 8);
+    // The width multiplier runs 1 to 8, whatever the height's.
+    const int64_t wide = HalfEven(multiplier * t.PrintedWidthScale() / 100.0);
+    const int64_t across = std::clamp<int64_t>(wide, 1, 8);
+    if (best > f.HeightDots / 5 || std::llabs(across - wide) * 5 > wide)
+        c.Warn(WarningCode::TextSizeApproximated, &t, N(printed));
 
     const int64_t step = printed + c.Dots(t.LineSpacing);
     for (qsizetype i = 0; i < f.Lines.size(); ++i)

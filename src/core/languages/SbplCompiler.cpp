@@ -128,14 +128,15 @@ bool SbplCompiler::WriteText(Context& c, const TextField& f) const
     if (f.Orientation != FieldOrientation::Normal) return false;
     if (t.Alignment == TextAlignment::Center || t.Alignment == TextAlignment::Right) return false;
 
-    const double g = std::clamp(t.WidthScale, 50, 200) / 100.0;
+    const double g = t.PrintedWidthScale() / 100.0;
     const double scale = FontScale(c);
     const bool outline = f.HeightDots >= 50 * scale;
     QStringList font;  // the font's commands, each sent with its own ESC
     if (outline) {
         const int64_t height = std::clamp(f.HeightDots, 50, 999);
-        const int64_t width = std::clamp<int64_t>(std::llround(height * g), 50, 999);
-        if (height != f.HeightDots) c.Warn(WarningCode::TextSizeApproximated, &t, N(height));
+        const int64_t wide = std::llround(height * g);
+        const int64_t width = std::clamp<int64_t>(wide, 50, 999);
+        if (height != f.HeightDots || width != wide) c.Warn(WarningCode::TextSizeApproximated, &t, N(height));
         font = {QStringLiteral("$A,") + N(width) + u',' + N(height) + QStringLiteral(",0"), QStringLiteral("$=")};
     } else {
         struct Candidate {
@@ -157,9 +158,11 @@ bool SbplCompiler::WriteText(Context& c, const TextField& f) const
                     close = k;
             }
         }
-        if (!close) c.Warn(WarningCode::TextSizeApproximated, &t, N(nearest->Height));
         const Candidate chosen = close ? *close : *nearest;
-        const int64_t across = std::clamp<int64_t>(std::llround(chosen.Multiplier * g), 1, 12);
+        const int64_t wide = std::llround(chosen.Multiplier * g);
+        const int64_t across = std::clamp<int64_t>(wide, 1, 12);
+        if (!close || std::llabs(across - wide) * 5 > wide)
+            c.Warn(WarningCode::TextSizeApproximated, &t, N(chosen.Height));
         font = {u'L' + Digits(across, 2) + Digits(chosen.Multiplier, 2), QString::fromLatin1(Fonts[chosen.Font].Code)};
     }
 

@@ -180,7 +180,7 @@ constexpr ZplBarcodeCommand ZplReadTable[] = {
     {"B3", S::Code39,                    ZplBarcodeReading::Code39,      2, 3},
     {"B7", S::Pdf417,                    ZplBarcodeReading::Pdf417,      -1, -1},
     {"B8", S::Ean8,                      ZplBarcodeReading::Linear,      1, 2},
-    {"B9", S::UpcE,                      ZplBarcodeReading::Linear,      1, 2},
+    {"B9", S::UpcE,                      ZplBarcodeReading::UpcE,        1, 2},
     {"BA", S::Code93,                    ZplBarcodeReading::Linear,      1, 2},
     {"BC", S::Code128,                   ZplBarcodeReading::Code128,     1, 2},
     {"BD", S::MaxiCode,                  ZplBarcodeReading::MaxiCode,    -1, -1},

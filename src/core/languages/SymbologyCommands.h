@@ -99,6 +99,7 @@ public:
 // parameters differ.
 enum class ZplBarcodeReading {
     Linear,  // height and interpretation line only
+    UpcE,  // the ten digits of the UPC-A body the printer shortens
     Code11,  // one check digit or two
     Code39,  // the printer's mod 43 check digit
     Msi,  // its check-digit scheme

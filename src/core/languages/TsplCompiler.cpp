@@ -102,8 +102,7 @@ bool TsplCompiler::WriteText(Context& c, const TextField& f) const
     if (t.Alignment != TextAlignment::Left && f.Orientation != FieldOrientation::Normal) return false;
 
     const int32_t designedHeight = std::max(SaturateToInt32(t.Font.SizePoints), 1);
-    const int32_t designedWidth =
-        std::max(SaturateToInt32(t.Font.SizePoints * std::clamp(t.WidthScale, 50, 200) / 100.0), 1);
+    const int32_t designedWidth = std::max(SaturateToInt32(t.Font.SizePoints * t.PrintedWidthScale() / 100.0), 1);
     // Points, at most as tall as the largest printer-font text ZPL takes.
     const int32_t most = std::max(static_cast<int32_t>(int64_t{MaxTextDots} * 72 / std::max(c.Dpi, 1)), 1);
     const int32_t heightMultiplier = std::min(designedHeight, most);

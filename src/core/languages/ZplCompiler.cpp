@@ -400,7 +400,7 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     if (CompileTools::HasRightToLeft(value)) return WriteGraphic(c, t, WarningCode::GraphicRightToLeft);
     const int32_t designed = std::max(c.Dots(SaturateToInt32(t.Font.SizePoints * 25400.0 / 72.0)), 1);
     const int32_t designedWidth =
-        std::max(SaturateToInt32(static_cast<double>(designed) * std::clamp(t.WidthScale, 50, 200) / 100.0), 1);
+        std::max(SaturateToInt32(static_cast<double>(designed) * t.PrintedWidthScale() / 100.0), 1);
     // A bitmap font prints whole multiples of its cell, 1 to 10; font 0 any size within ^A's range.
     const std::optional<PrinterFonts::BitmapCell> cell =
         t.Font.PrinterFontId ? PrinterFonts::Bitmap(*t.Font.PrinterFontId) : std::nullopt;
@@ -432,17 +432,38 @@ void ZplCompiler::WriteText(Context& c, const TextObject& t)
     if (cutHere) lines = TextWrap::Kept(measure->Lines(t, value, c.Dpi), t.WrapLines, true);
 
     const int32_t rows = wraps ? t.WrapLines : static_cast<int32_t>(lines.size());
-    const bool typeset = block && rows >= 2
+    // ^FT gives the baseline of the block's last line, three quarters of a line below its top,
+    // where it starts along the turned field.
+    const int64_t baseline = (3 * int64_t{h} + 2) / 4 + int64_t{rows - 1} * (h + c.Dots(t.LineSpacing));
+    int64_t typesetX = box.X;
+    int64_t typesetY = box.Y;
+    switch (*orientation) {
+    case FieldOrientation::Normal:
+        typesetY += baseline;
+        break;
+    case FieldOrientation::Rotated90:
+        typesetX += box.Width - baseline;
+        break;
+    case FieldOrientation::Inverted180:
+        typesetX += box.Width;
+        typesetY += box.Height - baseline;
+        break;
+    case FieldOrientation::Rotated270:
+        typesetX += baseline;
+        typesetY += box.Height;
+        break;
+    }
+    const auto onField = [](int64_t v) { return v >= 0 && v <= MaxFieldOrigin; };
+    // Readers lay out these blocks under ^FO each their own way, under ^FT all alike; and a field
+    // whose corner lies off the label keeps its baseline on it.
+    const bool turnedBlock = block && rows >= 2
         && (*orientation == FieldOrientation::Rotated90 || *orientation == FieldOrientation::Inverted180);
-    if (typeset) {
-        // Readers lay out these blocks under ^FO each their own way, under ^FT (the baseline of the
-        // block's last line, three quarters of a line below its top) all alike.
-        const int64_t baseline = (3 * int64_t{h} + 2) / 4 + int64_t{rows - 1} * (h + c.Dots(t.LineSpacing));
-        const bool right = *orientation == FieldOrientation::Rotated90;
+    const bool offField = !(onField(box.X) && onField(box.Y)) && onField(typesetX) && onField(typesetY);
+    if (turnedBlock || offField) {
         c.Output += u"^FT";
-        AppendNumber(c.Output, right ? box.X + box.Width - baseline : int64_t{box.X} + box.Width);
+        AppendNumber(c.Output, typesetX);
         c.Output += u',';
-        AppendNumber(c.Output, right ? int64_t{box.Y} : box.Y + box.Height - baseline);
+        AppendNumber(c.Output, typesetY);
     } else {
         AppendOrigin(c.Output, box.X, box.Y);
     }
@@ -560,7 +581,8 @@ void ZplCompiler::WriteLine(Context& c, const LineObject& l)
         c.Output += BoxOnPage(c, bar.X, bar.Y, bar.Width, bar.Height, t, colour, 0);
         return;
     }
-    // The diagonal runs corner to corner of its box; cut back to the page, it keeps its direction.
+    // The diagonal runs corner to corner of its box, whatever its thickness; cut back to the page, it
+    // keeps its direction.
     const bool falling = (y2 - y1) * (x2 - x1) > 0;
     const int32_t right = SaturateToInt32(double(left) + dx), bottom = SaturateToInt32(double(top) + dy);
     const CompileTools::Segment whole =
@@ -571,8 +593,8 @@ void ZplCompiler::WriteLine(Context& c, const LineObject& l)
     c.Output += QStringLiteral("^FO%1,%2^GD%3,%4,%5,%6,%7^FS\n")
                     .arg(same ? left : std::min(cut->X1, cut->X2))
                     .arg(same ? top : std::min(cut->Y1, cut->Y2))
-                    .arg(same ? w : std::max(std::abs(cut->X2 - cut->X1), t))
-                    .arg(same ? h : std::max(std::abs(cut->Y2 - cut->Y1), t))
+                    .arg(std::max(same ? dx : std::abs(cut->X2 - cut->X1), MinDiagonalBox))
+                    .arg(std::max(same ? dy : std::abs(cut->Y2 - cut->Y1), MinDiagonalBox))
                     .arg(t)
                     .arg(colour)
                     .arg(QChar(falling ? u'L' : u'R'));

@@ -39,6 +39,8 @@ public:
     static constexpr int64_t MaxQuantity = 99'999'999;
     // What ^A takes for a height or width, in dots.
     static constexpr int32_t MinFontDots = 10, MaxFontDots = 32'000;
+    static constexpr int64_t MaxFieldOrigin = 32'000;  // ^FO and ^FT take 0 to this
+    static constexpr int32_t MinDiagonalBox = 3;  // the least width and height ^GD takes
     // Calls write(first label, labels) for each format of the quantity: as many labels as one ^PQ
     // takes, none across two batches of labels with the same values.
     template <typename Write>

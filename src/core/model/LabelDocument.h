@@ -115,7 +115,7 @@ struct EmbeddedResource {
 
 // The root of one label. Copies are deep.
 struct LabelDocument {
-    int32_t SchemaVersion = 1;
+    int32_t SchemaVersion = 2;
     std::optional<QString> Name;
     std::optional<QString> Description;
     std::optional<QString> Author;

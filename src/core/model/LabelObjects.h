@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,7 +71,15 @@ public:
     bool Underline = false;
     bool Strikeout = false;
     std::optional<QString> Color = QStringLiteral("#000000");
-    int32_t WidthScale = 100;
+    // The printed width of the characters in per cent of the font's own at this height, independent
+    // of the height as the printers' fonts are: 1 to 1,000, fractions kept so the dots come back.
+    double WidthScale = 100;
+    static constexpr double MinWidthScale = 1, MaxWidthScale = 1000;
+    // The scale the text prints at, held within what the model takes.
+    double PrintedWidthScale() const
+    {
+        return WidthScale >= MinWidthScale ? std::min(WidthScale, MaxWidthScale) : MinWidthScale;
+    }
     TextAlignment Alignment = TextAlignment::Left;
     int32_t LineSpacing = 0;
     // Above 0 the words wrap within Width into at most this many lines, as a printer's text block

@@ -381,11 +381,30 @@ int32_t ReadSchemaVersion(const Json& root)
     return static_cast<int32_t>(version);
 }
 
-// Each step takes the tree from version v to v + 1; version 1 is current and has none.
+// Version 1 printed a text's width scale held to 50 to 200 per cent, whatever the file said.
+void HoldWidthScales(Json& objects)
+{
+    if (!objects.is_array()) return;
+    for (Json& o : objects) {
+        if (!o.is_object()) continue;
+        if (const auto children = o.find("children"); children != o.end()) HoldWidthScales(*children);
+        const auto type = o.find("$type");
+        const auto scale = o.find("widthScale");
+        if (type == o.end() || *type != "text" || scale == o.end() || !scale->is_number()) continue;
+        *scale = std::clamp(scale->get<double>(), 50.0, 200.0);
+    }
+}
+
+void FromVersion1(Json& root)
+{
+    if (const auto objects = root.find("objects"); objects != root.end()) HoldWidthScales(*objects);
+}
+
+// Each step takes the tree from version v to v + 1.
 void Migrate(Json& root, int32_t version)
 {
     using Step = void (*)(Json&);
-    static const std::vector<Step> steps;  // steps[v - 1] migrates v to v + 1
+    static const std::vector<Step> steps{FromVersion1};  // steps[v - 1] migrates v to v + 1
     for (int32_t v = version; v < TlabSerializer::CurrentSchemaVersion; ++v) {
         if (v - 1 >= static_cast<int32_t>(steps.size()))
             throw TlabFormatException(TlabError::InvalidFormat, QStringLiteral("No migration from v%1").arg(v));

@@ -35,7 +35,7 @@ private:
 // Reads and writes ".tlab" files. Equal documents give equal bytes.
 class TlabSerializer {
 public:
-    static constexpr int32_t CurrentSchemaVersion = 1;
+    static constexpr int32_t CurrentSchemaVersion = 2;
     // Well above what nested groups ever need, low enough to refuse hostile nesting.
     static constexpr int MaxDepth = 1024;
 

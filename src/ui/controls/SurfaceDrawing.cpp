@@ -174,10 +174,11 @@ QString LookKey(const TextObject& text, int32_t dpi)
 {
     const FontRef& f = text.Font;
     const QChar sep(u'|');
-    return QString::number(dpi) + sep + QString::number(f.SizePoints, 'g', 17) + sep + QString::number(text.WidthScale)
-        + sep + QChar(f.IsPrinterFont ? u'p' : u'f') + QChar(text.Bold ? u'b' : u'-') + QChar(text.Italic ? u'i' : u'-')
-        + QChar(text.Underline ? u'u' : u'-') + QChar(text.Strikeout ? u's' : u'-') + sep
-        + f.PrinterFontId.value_or(QStringLiteral("\\0")) + sep + f.Family.value_or(QStringLiteral("\\0"));
+    return QString::number(dpi) + sep + QString::number(f.SizePoints, 'g', 17) + sep
+        + QString::number(text.WidthScale, 'g', 17) + sep + QChar(f.IsPrinterFont ? u'p' : u'f')
+        + QChar(text.Bold ? u'b' : u'-') + QChar(text.Italic ? u'i' : u'-') + QChar(text.Underline ? u'u' : u'-')
+        + QChar(text.Strikeout ? u's' : u'-') + sep + f.PrinterFontId.value_or(QStringLiteral("\\0")) + sep
+        + f.Family.value_or(QStringLiteral("\\0"));
 }
 
 QHash<QString, std::shared_ptr<TextLook>>& TextLooks()
@@ -346,7 +347,7 @@ void SurfaceDrawing::DrawText(QPainter& painter, const LabelDocument& document, 
         looks.insert(key, look);
     }
     const QFont& font = look->Font;
-    const double sx = std::clamp(text.WidthScale, 50, 200) / 100.0;
+    const double sx = text.PrintedWidthScale() / 100.0;
     // Lines wrap and align by the measure the stored size comes from.
     const Rendering::TextMeasure& measure = look->Measure;
     const auto width = [&](const QString& line) { return measure.LineLength(line); };

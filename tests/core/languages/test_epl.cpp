@@ -87,8 +87,8 @@ TEST(Epl, FontChoice)
         {24, {1, 2, 24}, false},  // font 1 x 2 before font 4 x 1
         {48, {1, 4, 48}, false},  // before font 5 x 1
         {600, {5, 9, 432}, true},  // the tallest there is
-        {500, {5, 9, 432}, false},  // 68 off is within a fifth
-        {1, {1, 1, 12}, true},     {31, {2, 2, 32}, false},
+        {500, {5, 9, 432}, true},  // 68 off is within a fifth, but 9 across is cut at 6
+        {1, {1, 1, 12}, true},    {31, {2, 2, 32}, false},
         {96, {5, 2, 96}, false},  // font 1 x 8 would need a width multiplier past 6
     };
     for (const auto& c : cases) {

@@ -233,6 +233,23 @@ TEST(JobBudget, AStreamSendsAJobTooLargeToHoldInPartsItHolds)
             EXPECT_EQ(s.Bytes.count(QByteArray("\x1dV\x42\x00", 4)), c.labels);
         }
     }
+
+    // A stored format goes to the printer once, with the first part, as in one compile of the job.
+    LabelDocument stored = ticket;
+    stored.Storage.Enabled = true;
+    const ZplCompiler zpl;
+    const PrintJob job = Counts(200, 3);
+    ASSERT_TRUE(job.IncludeStoredFormat());
+    const CompileResult once = JobCompiler::Compile(zpl, stored, job);
+    ASSERT_FALSE(once.HasErrors());
+    ASSERT_EQ(once.Data.count("^DF"), 1);
+    CompileOptions small;
+    small.MemoryBudget = once.Data.size() / 3;
+    const Streamed s = Stream(zpl, stored, job, small);
+    EXPECT_FALSE(s.Result.Stopped);
+    EXPECT_GT(s.Parts, 2);
+    EXPECT_EQ(s.Bytes.count("^DF"), 1);
+    EXPECT_EQ(values(s.Bytes), values(once.Data));
 }
 
 // Sets repeat the job's code, which a language that counts its labels keeps short for any count:

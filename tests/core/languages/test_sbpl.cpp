@@ -111,9 +111,15 @@ TEST(Sbpl, Text)
         {"outline width follows the width scale",
          [](TextObject& t) {
              t.Font.SizePoints = 21.3;
+             t.WidthScale = 90;
+         },
+         T("~V16~H8~$A,54,60,0~$=x\r\n"), std::nullopt},
+        {"an outline narrower than it takes is said so",
+         [](TextObject& t) {
+             t.Font.SizePoints = 21.3;
              t.WidthScale = 50;
          },
-         T("~V16~H8~$A,50,60,0~$=x\r\n"), std::nullopt},
+         T("~V16~H8~$A,50,60,0~$=x\r\n"), QStringLiteral("60")},
         {"lines step by the height plus spacing; ESC and DEL dropped",
          [](TextObject& t) {
              t.Source = ValueSource::Fixed(QStringLiteral("a\x1b"

@@ -141,7 +141,7 @@ TEST(Tspl, Text)
              t.WidthScale = 500;
              t.Font.SizePoints = 7.5;
          },
-         Lines({"TEXT 328,16,\"0\",0,15,8,3,\"Hola\""})},
+         Lines({"TEXT 328,16,\"0\",0,38,8,3,\"Hola\""})},
         {"tiny font keeps multiplier 1",
          [](TextObject& t) {
              t.Font.SizePoints = 0.2;

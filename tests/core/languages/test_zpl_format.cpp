@@ -121,10 +121,10 @@ TEST_F(ZplText, SizeScaleAndSpacing)
 {
     t.Source = ValueSource::Fixed(QStringLiteral("x\ny"));
     t.Font.SizePoints = 20;  // 7056 um, 56 dots
-    t.WidthScale = 500;  // clamped to 200
+    t.WidthScale = 500;  // the width apart from the height: five times as wide
     t.LineSpacing = 1000;
     CompileResult r = Compile(d);
-    EXPECT_EQ(Body(r.Text), QStringLiteral("^FO8,16^A0N,56,112^FB320,2,8,L^FDx\\&y^FS\n"));
+    EXPECT_EQ(Body(r.Text), QStringLiteral("^FO8,16^A0N,56,280^FB320,2,8,L^FDx\\&y^FS\n"));
     EXPECT_FALSE(Has(r, WarningCode::TextSizeApproximated));
 
     // ^A takes 10 to 32,000 dots: a size past either end prints at the end, with a warning.

@@ -10,7 +10,7 @@ using namespace TarelBarcode::Core;
 TEST(LabelModel, NewDocumentDefaults)
 {
     LabelDocument doc;
-    EXPECT_EQ(doc.SchemaVersion, 1);
+    EXPECT_EQ(doc.SchemaVersion, 2);
     EXPECT_EQ(doc.Setup.Width, 100000);
     EXPECT_EQ(doc.Setup.Height, 50000);
     EXPECT_EQ(doc.Setup.Grid.Columns, 1);

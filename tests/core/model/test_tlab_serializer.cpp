@@ -285,7 +285,7 @@ TEST(TlabSerializer, NewDocumentRoundTripsByteForByte)
     EXPECT_EQ(Rewrite(first), first);
     EXPECT_FALSE(first.contains("dataSource"));
     EXPECT_FALSE(first.contains("\r"));
-    EXPECT_TRUE(first.startsWith("{\n  \"schemaVersion\": 1,\n  \"style\": {"));
+    EXPECT_TRUE(first.startsWith("{\n  \"schemaVersion\": 2,\n  \"style\": {"));
 }
 
 TEST(TlabSerializer, FullDocumentRoundTripsByteForByte)
@@ -416,6 +416,25 @@ TEST(TlabSerializer, ReadingRules)
          [](const LabelDocument& d) { EXPECT_EQ(d.DataSource->DisplayName(), "T"); }},
         {"epcBits is ignored", R"({"schemaVersion":1,"rfid":{"epcBits":240}})",
          [](const LabelDocument& d) { EXPECT_EQ(d.Rfid.EpcBits(), 96); }},
+        // The first files printed a text's width held to 50 to 200 per cent; they still do.
+        {"a first file's narrow and wide texts, in a group too",
+         R"({"schemaVersion":1,"objects":[{"$type":"text","widthScale":30},{"$type":"text","widthScale":500},)"
+         R"({"$type":"group","children":[{"$type":"text","widthScale":20},{"$type":"text","widthScale":120}]}]})",
+         [](const LabelDocument& d) {
+             const auto scale = [](const LabelObject* o) { return ObjectAs<TextObject>(o)->PrintedWidthScale(); };
+             EXPECT_EQ(scale(d.Objects.at(0).get()), 50);
+             EXPECT_EQ(scale(d.Objects.at(1).get()), 200);
+             const auto* group = ObjectAs<GroupObject>(d.Objects.at(2).get());
+             ASSERT_NE(group, nullptr);
+             EXPECT_EQ(scale(group->Children.at(0).get()), 50);
+             EXPECT_EQ(scale(group->Children.at(1).get()), 120);
+         }},
+        {"a width apart from the height",
+         R"({"schemaVersion":2,"objects":[{"$type":"text","widthScale":33.5},{"$type":"text","widthScale":5000}]})",
+         [](const LabelDocument& d) {
+             EXPECT_EQ(ObjectAs<TextObject>(d.Objects.at(0).get())->PrintedWidthScale(), 33.5);
+             EXPECT_EQ(ObjectAs<TextObject>(d.Objects.at(1).get())->PrintedWidthScale(), TextObject::MaxWidthScale);
+         }},
         {"time with offset reads as the same instant", R"({"schemaVersion":1,"created":"2026-01-02T03:04:05.5+02:00"})",
          [](const LabelDocument& d) {
              EXPECT_EQ(d.Created->toUTC(), QDateTime(QDate(2026, 1, 2), QTime(1, 4, 5, 500), Qt::UTC));
@@ -478,7 +497,7 @@ TEST(TlabSerializer, FailureTable)
         {"version 0", R"({"schemaVersion":0})", TlabError::MissingSchemaVersion, QString()},
         {"version -1", R"({"schemaVersion":-1})", TlabError::MissingSchemaVersion, QString()},
         {"version beyond 32 bits", R"({"schemaVersion":4294967297})", TlabError::MissingSchemaVersion, QString()},
-        {"newer version", R"({"schemaVersion":2})", TlabError::NewerSchemaVersion, QString("2")},
+        {"newer version", R"({"schemaVersion":3})", TlabError::NewerSchemaVersion, QString("3")},
         {"unknown kind", R"({"schemaVersion":1,"objects":[{"$type":"star"}]})", TlabError::InvalidFormat, std::nullopt},
         {"entry without kind", R"({"schemaVersion":1,"objects":[{"x":1}]})", TlabError::InvalidFormat, std::nullopt},
         {"variable without kind", R"({"schemaVersion":1,"variables":[{"name":"a"}]})", TlabError::InvalidFormat,
@@ -656,8 +675,8 @@ TEST(TlabSerializer, SerializeWritesTheSchemaVersionAndLeavesTheDocument)
     doc.SchemaVersion = 9;
     const QByteArray bytes = TlabSerializer::Serialize(doc);
     EXPECT_EQ(doc.SchemaVersion, 9);
-    EXPECT_TRUE(bytes.contains(R"("schemaVersion": 1,)")) << bytes.left(40).toStdString();
-    EXPECT_EQ(TlabSerializer::Deserialize(bytes).SchemaVersion, 1);
+    EXPECT_TRUE(bytes.contains(R"("schemaVersion": 2,)")) << bytes.left(40).toStdString();
+    EXPECT_EQ(TlabSerializer::Deserialize(bytes).SchemaVersion, 2);
 }
 
 TEST(TlabSerializer, DatesThatReadWriteBackReadably)

@@ -85,8 +85,9 @@ TEST(SurfaceText, WidthFollowsAlignmentAndWidthScale)
         {"right-aligned keeps its width", TextAlignment::Right, 30000, 100, 30000},
         {"centred keeps its width", TextAlignment::Center, 30000, 100, 30000},
         {"right-aligned without a width is measured", TextAlignment::Right, 0, 100, 1.0},
-        {"300 % counts as 200", TextAlignment::Left, 0, 300, 2.0},
-        {"10 % counts as 50", TextAlignment::Left, 0, 10, 0.5},
+        // The width apart from the height, as the printers' fonts take it.
+        {"300 % is three times as wide", TextAlignment::Left, 0, 300, 3.0},
+        {"past 1,000 % counts as 1,000", TextAlignment::Left, 0, 2000, 10.0},
         {"a block that wraps keeps its width", TextAlignment::Left, 30000, 100, 30000, 2},
     };
     for (const Case& c : cases) {
@@ -99,9 +100,13 @@ TEST(SurfaceText, WidthFollowsAlignmentAndWidthScale)
         if (c.expected > 1000) {
             EXPECT_EQ(width, c.expected) << c.name;
         } else {
-            EXPECT_NEAR(width, natural * c.expected, 2) << c.name;
+            EXPECT_NEAR(width, natural * c.expected, 2 * std::max(c.expected, 1.0)) << c.name;
         }
     }
+    // Narrow, font 0's own advances are wider than a quarter of its full ones, yet far below half.
+    TextObject narrow = plain;
+    narrow.WidthScale = 25;
+    EXPECT_LT(SurfaceDrawing::MeasureText(narrow, document).first, natural * 0.3);
 }
 
 // Past its last line, more words change nothing in a block that cuts and show over that line in

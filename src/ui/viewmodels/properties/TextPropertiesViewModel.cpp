@@ -50,7 +50,7 @@ void TextPropertiesViewModel::LoadTabs(TextObject& text)
 {
     SetTextValue(PropertiesViewModel::ToDisplay(text.Source.FixedValue.value_or(QString())));
     SetStrikeout(text.Strikeout);
-    SetWidthScale(Decimal(std::clamp(text.WidthScale, 50, 200)));
+    SetWidthScale(Decimal(std::llround(text.PrintedWidthScale())));
     SetLineSpacing(UmToPoints(text.LineSpacing));
     SetCharacterSpacing(UmToPoints(text.CharacterSpacing));
     SetRightToLeft(text.RightToLeft);
@@ -276,7 +276,9 @@ void TextPropertiesViewModel::SetWidthScale(const OptionalDecimal& value)
 {
     if (!SetProperty(widthScale_, value)) return;
     ApplyText("WidthScale", [value](TextObject& t) {
-        if (!value || *value < Decimal(50) || *value > Decimal(200)) return false;
+        if (!value || *value < Decimal(static_cast<int64_t>(TextObject::MinWidthScale))
+            || *value > Decimal(static_cast<int64_t>(TextObject::MaxWidthScale)))
+            return false;
         t.WidthScale = PropertiesNumbers::WholePart(*value);
         return true;
     });

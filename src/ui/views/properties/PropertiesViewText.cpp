@@ -385,7 +385,7 @@ QWidget* PropertiesView::BuildStyleTab()
     Bind::Visible(onlyPc, TAREL_GET(font, IsPrinterFontText));
     stack->addWidget(onlyPc);
 
-    QWidget* scaleRow = Field("StyleWidthScale", Box("50", "200", "5", "0"), TAREL_PROP(font, WidthScale), {}, 150);
+    QWidget* scaleRow = Field("StyleWidthScale", Box("1", "1000", "5", "0"), TAREL_PROP(font, WidthScale), {}, 150);
     scaleRow->setContentsMargins(0, 6, 0, 0);
     stack->addWidget(scaleRow);
 

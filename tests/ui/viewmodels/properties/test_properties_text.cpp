@@ -152,7 +152,9 @@ TEST_F(PropertiesText, NumericFieldsWriteOnlyTheirRanges)
          [](const TextObject& t) { return t.Font.SizePoints == 10.0; }, false},
         {"width scale 150.7", [](auto& v) { v.SetWidthScale(Dec("150.7")); },
          [](const TextObject& t) { return t.WidthScale == 150; }, true},
-        {"width scale 201", [](auto& v) { v.SetWidthScale(Dec("201")); },
+        {"width scale 30, a third of the height", [](auto& v) { v.SetWidthScale(Dec("30")); },
+         [](const TextObject& t) { return t.WidthScale == 30; }, true},
+        {"width scale 1001", [](auto& v) { v.SetWidthScale(Dec("1001")); },
          [](const TextObject& t) { return t.WidthScale == 100; }, false},
         {"line spacing 10 pt", [](auto& v) { v.SetLineSpacing(Dec("10")); },
          [](const TextObject& t) { return t.LineSpacing == 3528; }, true},
@@ -200,11 +202,11 @@ TEST_F(PropertiesText, LoadingShowsSpacingsInPointsAndLimitsTheWidthScale)
         EXPECT_EQ(vm->Text().LineSpacing(), Dec(c.points)) << c.um;
     }
     auto& narrow = Add<TextObject>();
-    narrow.WidthScale = 30;
+    narrow.WidthScale = 0.5;
     narrow.Alignment = Core::TextAlignment::Justify;
     Select(narrow);
-    EXPECT_EQ(vm->Text().WidthScale(), Decimal(50));
-    EXPECT_EQ(narrow.WidthScale, 30);
+    EXPECT_EQ(vm->Text().WidthScale(), Decimal(1));
+    EXPECT_EQ(narrow.WidthScale, 0.5);
     EXPECT_TRUE(vm->Text().AlignLeft());
     vm->Text().SetAlignLeft(true);
     EXPECT_EQ(narrow.Alignment, Core::TextAlignment::Justify);
