@@ -84,9 +84,11 @@ else()
 endif()
 
 # A test run on its own X server, with the xcb platform; nothing is added without Xvfb.
-# Usage: tarel_xvfb_test(<ctest name> <target> [ARGS ...] [ENVIRONMENT ...] [TIMEOUT s] [SCREEN WxH])
+# WINDOW_MANAGER puts openbox on the server first: the windows get the frames a desktop gives them.
+# Usage: tarel_xvfb_test(<ctest name> <target> [WINDOW_MANAGER] [ARGS ...] [ENVIRONMENT ...] [TIMEOUT s]
+#                        [SCREEN WxH])
 function(tarel_xvfb_test name target)
-  cmake_parse_arguments(ARG "" "TIMEOUT;SCREEN" "ARGS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT;SCREEN" "ARGS;ENVIRONMENT" ${ARGN})
   if(NOT TAREL_XVFB_SESSION)
     return()
   endif()
@@ -96,7 +98,12 @@ function(tarel_xvfb_test name target)
   if(NOT ARG_SCREEN)
     set(ARG_SCREEN 1400x900)
   endif()
-  add_test(NAME ${name} COMMAND ${TAREL_XVFB_SESSION} -s "-screen 0 ${ARG_SCREEN}x24" $<TARGET_FILE:${target}> ${ARG_ARGS})
+  set(manager)
+  if(ARG_WINDOW_MANAGER)
+    set(manager -w)
+  endif()
+  add_test(NAME ${name} COMMAND ${TAREL_XVFB_SESSION} ${manager} -s "-screen 0 ${ARG_SCREEN}x24" $<TARGET_FILE:${target}>
+                                ${ARG_ARGS})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;${ARG_ENVIRONMENT}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 

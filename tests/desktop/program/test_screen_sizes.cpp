@@ -13,11 +13,14 @@
 #include "ui/localization/Texts.h"
 #include "ui/services/AppSettingsStore.h"
 #include "ui/services/CrashGuard.h"
+#include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/FocusShows.h"
 #include "ui/views/common/MessageWindow.h"
 #include "ui/views/mainview/MainView.h"
 #include "ui/views/print/PrintViewParts.h"
@@ -53,6 +56,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -393,6 +397,9 @@ protected:
         QTest::qWait(300);
     }
 
+    void SingleViewFits(bool tablet);
+    void PrintPageKeys();
+
     QTemporaryDir home_;
     QString path_;
     bool single_ = false;
@@ -401,10 +408,19 @@ protected:
     QStringList table_;
 };
 
-// A window lies inside the screen's working area, and so does every button of it.
+// Whether a window manager has framed the program's windows: the tests of frames need one.
+bool Framed(const QWidget* window)
+{
+    return window->frameGeometry() != window->geometry();
+}
+
+// A window lies inside the screen's working area, and so does every button of it. The window
+// manager frames a window a moment after it shows and may move it: its frame is waited for.
 void ExpectInside(const QWidget* window, const QString& what)
 {
     const QRect room = window->screen()->availableGeometry();
+    QTest::qWaitFor([&] { return Framed(window) && room.contains(window->frameGeometry()); }, 3000);
+    EXPECT_TRUE(Framed(window)) << what.toStdString() << " has no frame: is a window manager on the screen?";
     EXPECT_TRUE(room.contains(window->frameGeometry()))
         << what.toStdString() << " at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
         << window->frameGeometry().width() << " × " << window->frameGeometry().height() << " on " << room.width()
@@ -431,6 +447,126 @@ TEST_F(ScreenSizes, TabletDesktopHost)
     });
 }
 
+// On a 1100 × 720 screen under a window manager, in both languages: the single view fits the
+// working area with its title bar, its status bar inside it.
+void ScreenSizes::SingleViewFits(bool tablet)
+{
+    for (const char* code : {"es", "en"}) {
+        Vm().UseLanguage(QString::fromLatin1(code));
+        QTest::qWait(300);
+        ExpectInside(window_, QStringLiteral("single view"));
+        for (const char* name : {"StatusPrinter", "StatusZoomIn"}) {
+            auto* part = view_->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(part, nullptr) << name;
+            EXPECT_TRUE(window_->rect().contains(QRect(part->mapTo(window_, QPoint()), part->size())))
+                << name << " is cut by the window";
+        }
+        Shot(QStringLiteral("smallest-main") + (tablet ? QStringLiteral("-touch") : QString()));
+    }
+}
+
+TEST_F(ScreenSizes, SmallestScreenSingleView)
+{
+    Run(true, false, [this] { SingleViewFits(false); });
+}
+
+TEST_F(ScreenSizes, SmallestScreenSingleViewTouch)
+{
+    Run(true, true, [this] { SingleViewFits(true); });
+}
+
+// On a 1100 × 720 screen under a window manager with the touch layout: the counter and formula
+// editors, the tallest screens, keep their frames and buttons inside the working area.
+TEST_F(ScreenSizes, SmallestScreenTouchEditors)
+{
+    Run(false, true, [this] {
+        ExpectInside(window_, QStringLiteral("main window"));
+        using UI::ViewModels::NewVariableKind;
+        for (const char* code : {"es", "en"}) {
+            Vm().UseLanguage(QString::fromLatin1(code));
+            QTest::qWait(300);
+            for (const NewVariableKind kind : {NewVariableKind::Counter, NewVariableKind::Formula}) {
+                const char* name = kind == NewVariableKind::Counter ? "counter-editor" : "formula-editor";
+                auto* add = Vm().VariablesPanel().AddVariableCommand();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return add->CanExecute(QVariant::fromValue(kind)); }, 3000)) << name;
+                add->Execute(QVariant::fromValue(kind));
+                QWidget* window = WaitForScreen();
+                ASSERT_NE(window, nullptr) << name << " never opened";
+                ExpectInside(window, QString::fromLatin1(name));
+                Shot(QStringLiteral("smallest-touch-") + QString::fromLatin1(name), window);
+                qobject_cast<QDialog*>(window)->reject();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return OpenScreen() == nullptr; }, 3000)) << name;
+            }
+        }
+    });
+}
+
+// The print page in the backstage over the main view, walked by Tab from the scan box and back by
+// Shift+Tab in the light, night and high-contrast skins: every stop is on the page (the covered
+// view has none) and shows its ring; Escape from a stop closes the page.
+void ScreenSizes::PrintPageKeys()
+{
+    using UI::Styles::AppSkin;
+    using UI::Styles::Skins;
+    const AppSkin before = Skins::Current();
+    auto* backstage = view_->findChild<QWidget*>(QStringLiteral("Backstage"));
+    ASSERT_NE(backstage, nullptr);
+    for (const AppSkin skin : {AppSkin::TarelLight, AppSkin::TarelNight, AppSkin::HighContrast}) {
+        SCOPED_TRACE(Core::EnumName(skin).toStdString());
+        Skins::Apply(skin);
+        UI::ViewModels::PrintingViewModel& printing = Vm().Printing();
+        OpenPrintPage();
+        QLineEdit* scan = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                scan = printing.PrintPage() ? view_->findChild<QLineEdit*>(QStringLiteral("ScanText")) : nullptr;
+                return scan && scan->isVisible() && scan->hasFocus();
+            },
+            10000))
+            << "the scan box never took the keys";
+        QTest::qWait(300);
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            const char* way = key == Qt::Key_Tab ? "Tab" : "Shift+Tab";
+            scan->setFocus(Qt::TabFocusReason);
+            QStringList unseen;
+            std::set<QWidget*> visited;
+            bool round = false;
+            for (int press = 0; press < 120 && !round; ++press) {
+                QTest::keyClick(QApplication::focusWidget(), key,
+                                key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QTest::qWait(20);
+                QWidget* focused = QApplication::focusWidget();
+                ASSERT_NE(focused, nullptr) << way;
+                round = focused == scan;
+                if (round || !visited.insert(focused).second) break;
+                ASSERT_TRUE(backstage->isAncestorOf(focused))
+                    << way << " left the backstage for " << NameOf(focused).toStdString();
+                if (!Testing::ShowsItHasTheKeys(*focused)) unseen << NameOf(focused);
+            }
+            EXPECT_TRUE(round) << way << " never came back to the scan box";
+            EXPECT_GE(visited.size(), 5u) << way;
+            EXPECT_TRUE(unseen.isEmpty()) << way << ": " << unseen.join(QStringLiteral(", ")).toStdString();
+        }
+        // Escape from a stop other than a field closes the page.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Vm().IsBackstageOpen(); }, 3000)) << "Escape left the page open";
+        Vm().CloseBackstage();
+        QTest::qWait(200);
+    }
+    Skins::Apply(before);
+}
+
+TEST_F(ScreenSizes, PrintPageKeysDesktopHost)
+{
+    Run(false, false, [this] { PrintPageKeys(); });
+}
+
+TEST_F(ScreenSizes, PrintPageKeysSingleView)
+{
+    Run(true, false, [this] { PrintPageKeys(); });
+}
+
 // On a 1600 × 1000 screen: the single view is 1280 × 800.
 TEST_F(ScreenSizes, TabletSingleView)
 {
@@ -449,9 +585,8 @@ TEST_F(ScreenSizes, TabletSingleView)
 TEST_F(ScreenSizes, SmallestScreen)
 {
     Run(false, false, [this] {
-        // The program opens maximized; with no window manager on this server the test does what one would.
-        window_->setGeometry(window_->screen()->availableGeometry());
-        QTest::qWait(400);
+        // The program opens maximized; the window manager on this server gives it the working area.
+        ExpectInside(window_, QStringLiteral("main window"));
         struct Screen {
             const char* Button;  // the ribbon's button that opens it
             const char* Name;
@@ -499,6 +634,17 @@ TEST_F(ScreenSizes, SmallestScreen)
                 if (ribbon->widget(i)->findChild<QRadioButton*>(QStringLiteral("ViewSnapGrid")))
                     ribbon->setCurrentIndex(i);
             QTest::qWait(300);
+            // The View tab's zoom, grid and rotation keep a caption each, whole.
+            for (const char* name :
+                 {"CmdFitDocument", "CmdZoomObjects", "CmdZoomIn", "CmdZoomOut", "CmdGridLines", "CmdRotateView"}) {
+                auto* button = ribbon->currentWidget()->findChild<QToolButton*>(QString::fromLatin1(name));
+                ASSERT_NE(button, nullptr) << name;
+                EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name << " lost its caption";
+                EXPECT_FALSE(button->text().isEmpty()) << name;
+                for (const QString& line : button->text().split(u'\n'))
+                    EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->contentsRect().width())
+                        << name << ": \"" << line.toStdString() << "\" is cut";
+            }
             Shot(QStringLiteral("smallest-view-tab"));
             ribbon->setCurrentIndex(1);
 

@@ -10,11 +10,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -107,15 +110,26 @@ bool ButtonMnemonics::eventFilter(QObject* watched, QEvent* event)
 void ButtonMnemonics::Assign(QWidget* view)
 {
     QList<QPushButton*> buttons = view->findChildren<QPushButton*>();
-    // The primary button first, then Cancel, so that both keep their first letters.
+    // The primary button first, then Cancel, then a wizard's Back and Next, so that they keep their
+    // first letters (Alt+B and Alt+N, as every desktop's wizards have them) over the pages' buttons.
     std::stable_sort(buttons.begin(), buttons.end(), [](const QPushButton* a, const QPushButton* b) {
         auto rank = [](const QPushButton* button) {
             if (Styles::HasStyleClass(button, QStringLiteral("accent"))) return 0;
-            return button->objectName() == QStringLiteral("CancelButton") ? 1 : 2;
+            if (button->objectName() == QStringLiteral("CancelButton")) return 1;
+            const bool steps = button->objectName() == QStringLiteral("BackButton")
+                || button->objectName() == QStringLiteral("NextButton");
+            return steps ? 2 : 3;
         };
         return rank(a) < rank(b);
     });
+    // A text of the table that names its own key keeps it, and no other button takes it.
     QSet<QChar> used;
+    for (const QPushButton* button : std::as_const(buttons)) {
+        const QString text = button->text();
+        const QKeySequence own =
+            button->property(kMarkedText).toString() == text ? QKeySequence() : QKeySequence::mnemonic(text);
+        if (!own.isEmpty()) used.insert(QChar(own[0].key()).toLower());
+    }
     for (QPushButton* button : std::as_const(buttons)) {
         // The text as the screen set it: the one marked here last time loses its marker.
         const QString current = button->text();
@@ -151,9 +165,8 @@ ScreenWindow::ScreenWindow(QWidget* view, const WindowFrame& frame, QWidget* own
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     setWindowIcon(Assets::Icon(frame.Icon));
-    // A screen asks for its size; a small screen's working area bounds it, and its least size too.
-    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-    const QSize room = screen ? screen->availableGeometry().size() : QSize();
+    // A screen asks for its size; a small screen's working area bounds its frame, and its least size too.
+    const QSize room = Room();
     const auto bounded = [&room](QSize size) { return room.isValid() ? size.boundedTo(room) : size; };
     if (frame.Fixed) {
         setFixedSize(bounded(frame.Size));
@@ -164,6 +177,91 @@ ScreenWindow::ScreenWindow(QWidget* view, const WindowFrame& frame, QWidget* own
     // Escape and Enter sent to the window itself would reject it or press its default button.
     if (ScreenKeys* keys = ScreenKeys::Of(view_)) keys->Watch(this);
     ButtonMnemonics::Keep(view_);
+}
+
+bool MoveFocusWithin(QWidget* area, bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !area->isAncestorOf(from)) from = area;
+    QWidget* at = from;
+    // The window's focus chain holds every widget once: one round at most.
+    for (int step = 0; step < 100000; ++step) {
+        at = next ? at->nextInFocusChain() : at->previousInFocusChain();
+        if (!at || at == from) break;
+        // As Qt's own Tab chooses: a widget that takes Tab, shown and enabled, with no proxy.
+        if (at != area && area->isAncestorOf(at) && (at->focusPolicy() & Qt::TabFocus) && at->isVisibleTo(area)
+            && at->isEnabled() && !at->focusProxy()) {
+            at->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
+QMargins FrameMargins(const QWidget* window, const QWidget* owner)
+{
+    const auto margins = [](const QWidget* w) {
+        const QWindow* handle = w ? w->window()->windowHandle() : nullptr;
+        return handle && w->window()->isVisible() ? handle->frameMargins() : QMargins();
+    };
+    const QMargins own = margins(window);
+    return own.isNull() ? margins(owner) : own;
+}
+
+QRect WorkingArea(const QWidget* window)
+{
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QSize ScreenWindow::Room() const
+{
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect work = WorkingArea(owner && owner->isVisible() ? owner : this);
+    if (!work.isValid()) return {};
+    const QMargins frame = FrameMargins(this, owner);
+    return work.size().shrunkBy(frame);
+}
+
+void ScreenWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    KeepFrameInsideSoon();
+}
+
+bool ScreenWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) KeepFrameInsideSoon();
+    return QDialog::event(event);
+}
+
+void ScreenWindow::KeepFrameInsideSoon()
+{
+    if (fitQueued_ || !isVisible()) return;
+    fitQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitQueued_ = false;
+        KeepFrameInside();
+    });
+}
+
+void ScreenWindow::KeepFrameInside()
+{
+    const QRect work = WorkingArea(this);
+    if (!isVisible() || !work.isValid() || work.contains(frameGeometry())) return;
+    const QSize room = Room();
+    const QSize size = this->size().boundedTo(room);
+    if (size != this->size()) {
+        setMinimumSize(minimumSize().boundedTo(room));
+        if (minimumSize() == maximumSize()) setFixedSize(size);
+        resize(size);
+    }
+    const QMargins frame = FrameMargins(this);
+    QRect outer = frameGeometry();
+    outer.setSize(size.grownBy(frame));
+    outer.moveLeft(std::clamp(outer.left(), work.left(), std::max(work.left(), work.right() - outer.width() + 1)));
+    outer.moveTop(std::clamp(outer.top(), work.top(), std::max(work.top(), work.bottom() - outer.height() + 1)));
+    move(outer.topLeft());
 }
 
 void ScreenWindow::SetTitle(const QString& key, std::function<QString()> title)

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -171,7 +172,12 @@ int RunApplication(QApplication& app, const QStringList& arguments, StartHooks h
     if (!desktopHost) {
         single = std::make_unique<SingleViewWindow>(hooks.CreateModel(settings), Platform::IsTablet());
         makeView(single->Model(), *single->View());
-        single->show();
+        single->ShowInWorkingArea();
+        // The label named on the command line opens once the view shows, as in the desktop host.
+        if (const std::optional<QString> startupFile = StartupFile(arguments))
+            QTimer::singleShot(0, single.get(), [window = single.get(), path = *startupFile] {
+                ViewModels::Detach(window->Model().OpenFileAsync(path));
+            });
     } else {
         const std::optional<QString> startupFile = StartupFile(arguments);
         desktop = std::make_unique<DesktopStart>(
