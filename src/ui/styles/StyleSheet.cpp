@@ -151,7 +151,7 @@ QAbstractSpinBox {
 }
 QAbstractSpinBox:focus { border: 2px solid @TarelFocusBrush; padding: 0px 0px 0px 2px; }
 QAbstractSpinBox:disabled { border-color: @TarelLineBrush; color: @TarelMutedBrush; }
-QToolButton[class~="ribbon"][class~="rowAction"] { min-width: 28px; }
+QToolButton[class~="ribbon"][class~="rowAction"] { min-width: 34px; }
 QScrollBar:vertical { width: 18px; }
 QScrollBar:horizontal { height: 18px; }
 QMenu::item { padding: 10px 24px 10px 24px; }

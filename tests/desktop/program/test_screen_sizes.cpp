@@ -24,6 +24,7 @@
 #include "ui/views/common/MessageWindow.h"
 #include "ui/views/mainview/MainView.h"
 #include "ui/views/print/PrintViewParts.h"
+#include "ui/views/shell/DialogLayer.h"
 #include "ui/views/shell/MainWindow.h"
 #include "ui/views/shell/SingleViewHost.h"
 #include "ui/views/shell/Startup.h"
@@ -37,6 +38,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -313,6 +315,24 @@ protected:
         return tabs->currentWidget();
     }
 
+    // Every number box under the root shows its frame: its top edge stands out (3:1) from the field
+    // just inside it, in the skin of the moment.
+    void ExpectFramedBoxes(QWidget* root, const QString& where)
+    {
+        int boxes = 0;
+        for (QAbstractSpinBox* box : root->findChildren<QAbstractSpinBox*>()) {
+            if (!box->isVisible() || box->hasFocus()) continue;
+            ++boxes;
+            const QImage picture = box->grab().toImage();
+            const int x = picture.width() / 3;
+            double best = 1;
+            for (int y = 0; y < 2; ++y)
+                best = std::max(best, UI::Styles::ContrastRatio(picture.pixelColor(x, y), picture.pixelColor(x, 5)));
+            EXPECT_GE(best, 3.0) << where.toStdString() << ": " << NameOf(box).toStdString() << " shows no frame";
+        }
+        EXPECT_GT(boxes, 0) << where.toStdString() << " showed no number box";
+    }
+
     // ---- the tablet's screens
 
     void TabletScreens()
@@ -329,6 +349,31 @@ protected:
         ASSERT_NE(panel, nullptr);
         ExpectTouchSizes(panel, QStringLiteral("barcode panel"));
         Shot(QStringLiteral("tablet-barcode-panel"));
+        {
+            using UI::Styles::AppSkin;
+            using UI::Styles::Skins;
+            const AppSkin before = Skins::Current();
+            for (const AppSkin skin : {AppSkin::TarelLight, AppSkin::TarelNight, AppSkin::HighContrast}) {
+                Skins::Apply(skin);
+                QTest::qWait(200);
+                ExpectFramedBoxes(panel, QStringLiteral("barcode panel, ") + Core::EnumName(skin));
+                Shot(QStringLiteral("tablet-barcode-panel-") + Core::EnumName(skin));
+            }
+            Skins::Apply(before);
+            QTest::qWait(200);
+        }
+        // A variable row's buttons are as wide as they are high.
+        int rowButtons = 0;
+        for (QToolButton* button : column->findChildren<QToolButton*>()) {
+            if (!button->isVisible() || !UI::Styles::HasStyleClass(button, QStringLiteral("rowAction"))) continue;
+            ++rowButtons;
+            table_ << QStringLiteral("left column\t%1\t%2 × %3")
+                          .arg(NameOf(button))
+                          .arg(button->width())
+                          .arg(button->height());
+            EXPECT_GE(button->width(), button->height()) << NameOf(button).toStdString();
+        }
+        EXPECT_GT(rowButtons, 0) << "no variable row showed its buttons";
 
         // The text's position tab with its anchor picker.
         QWidget* position = ShowAnchorPicker();
@@ -419,7 +464,8 @@ bool Framed(const QWidget* window)
 void ExpectInside(const QWidget* window, const QString& what)
 {
     const QRect room = window->screen()->availableGeometry();
-    QTest::qWaitFor([&] { return Framed(window) && room.contains(window->frameGeometry()); }, 3000);
+    // Its outcome is what the checks below report.
+    (void)QTest::qWaitFor([&] { return Framed(window) && room.contains(window->frameGeometry()); }, 3000);
     EXPECT_TRUE(Framed(window)) << what.toStdString() << " has no frame: is a window manager on the screen?";
     EXPECT_TRUE(room.contains(window->frameGeometry()))
         << what.toStdString() << " at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
@@ -462,6 +508,27 @@ void ScreenSizes::SingleViewFits(bool tablet)
                 << name << " is cut by the window";
         }
         Shot(QStringLiteral("smallest-main") + (tablet ? QStringLiteral("-touch") : QString()));
+        if (tablet) continue;
+        // Each screen in a frame of the dialog layer, whole inside the window.
+        for (const char* name :
+             {"CmdImportZpl", "CmdPrinters", "CmdLabelProperties", "CmdAbout", "CmdEditDataSource", "CmdViewData"}) {
+            auto* button = view_->findChild<QAbstractButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            button->click();
+            UI::Views::DialogFrame* frame = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (frame = view_->Layer()->Top()) && frame->isVisible(); }, 5000))
+                << name << " never opened";
+            QTest::qWait(400);
+            const QRect inside = window_->rect();
+            EXPECT_TRUE(inside.contains(QRect(frame->mapTo(window_, QPoint()), frame->size()))) << name;
+            for (const QPushButton* push : frame->findChildren<QPushButton*>())
+                if (push->isVisible())
+                    EXPECT_TRUE(inside.contains(QRect(push->mapTo(window_, QPoint()), push->size())))
+                        << name << ": " << push->text().toStdString() << " is off the window";
+            Shot(QStringLiteral("smallest-") + QString::fromLatin1(name));
+            frame->Close();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view_->Layer()->Top() == nullptr; }, 3000)) << name;
+        }
     }
 }
 
@@ -645,6 +712,11 @@ TEST_F(ScreenSizes, SmallestScreen)
                     EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->contentsRect().width())
                         << name << ": \"" << line.toStdString() << "\" is cut";
             }
+            // ...and the row needs no scrolling for them.
+            QList<QScrollArea*> bars = ribbon->currentWidget()->findChildren<QScrollArea*>();
+            if (auto* self = qobject_cast<QScrollArea*>(ribbon->currentWidget())) bars << self;
+            for (QScrollArea* row : bars)
+                EXPECT_FALSE(row->horizontalScrollBar()->isVisible()) << "the View tab's row scrolls";
             Shot(QStringLiteral("smallest-view-tab"));
             ribbon->setCurrentIndex(1);
 

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -103,7 +104,17 @@ void ButtonMnemonics::Keep(QWidget* view)
 
 bool ButtonMnemonics::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show) Assign(static_cast<QWidget*>(watched));
+    // An Alt key no button took (its button is off, or there is none) types nothing into a field.
+    if (event->type() == QEvent::KeyPress && watched != parent()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier && !key->text().isEmpty()
+            && key->text().at(0).isPrint();
+    }
+    if (event->type() == QEvent::Show) {
+        auto* view = static_cast<QWidget*>(watched);
+        for (QLineEdit* field : view->findChildren<QLineEdit*>()) field->installEventFilter(this);
+        Assign(view);
+    }
     return QObject::eventFilter(watched, event);
 }
 
