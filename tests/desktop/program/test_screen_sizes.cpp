@@ -144,11 +144,7 @@ protected:
         if (!shown) return false;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
         window_->activateWindow();
-        if (single_) {
-            bool opened = false;
-            view_->Model().OpenFileAsync(path_).then([&] { opened = true; });
-            EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 5000));
-        }
+        // Either host opens the label its command line names.
         EXPECT_TRUE(QTest::qWaitFor([&] { return Vm().Controller().Document().Objects.size() == 2; }, 5000))
             << "the label did not open";
         QTest::qWait(300);

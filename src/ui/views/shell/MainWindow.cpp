@@ -148,8 +148,13 @@ void MainWindow::showEvent(QShowEvent* event)
 
 QCoro::Task<> MainWindow::OpeningSequence()
 {
-    // A start-up path that no longer names a file is skipped without a message.
-    if (startupPath_ && QFileInfo(*startupPath_).isFile()) co_await model_->OpenFileAsync(*startupPath_);
+    // A start-up path that names no file opens nothing, and the window says so.
+    if (startupPath_ && QFileInfo(*startupPath_).isFile())
+        co_await model_->OpenFileAsync(*startupPath_);
+    else if (startupPath_)
+        co_await ShowMessageAsync(
+            Localization::Texts::Current()[QStringLiteral("CmdOpen")],
+            Localization::Texts::Current().Format(QStringLiteral("StartFileMissing"), *startupPath_));
     ViewModels::Detach(model_->OfferUpdateAsync());
 }
 

@@ -78,6 +78,15 @@ std::optional<QString> StartupFile(const QStringList& arguments)
     return std::nullopt;
 }
 
+std::optional<QString> MissingStartupFile(const QStringList& arguments)
+{
+    if (StartupFile(arguments)) return std::nullopt;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (IsOpenableExtension(arguments[i]) && !QFileInfo(arguments[i]).exists())
+            return QDir::cleanPath(QFileInfo(arguments[i]).absoluteFilePath());
+    return std::nullopt;
+}
+
 std::vector<StartupStep> DefaultStartupSteps()
 {
     return {
@@ -178,13 +187,19 @@ int RunApplication(QApplication& app, const QStringList& arguments, StartHooks h
             QTimer::singleShot(0, single.get(), [window = single.get(), path = *startupFile] {
                 ViewModels::Detach(window->Model().OpenFileAsync(path));
             });
+        else if (const std::optional<QString> missing = MissingStartupFile(arguments))
+            QTimer::singleShot(0, single.get(), [window = single.get(), path = *missing] {
+                ViewModels::Detach(window->Dialogs()->ShowMessageAsync(
+                    Texts::Current()[QStringLiteral("CmdOpen")],
+                    Texts::Current().Format(QStringLiteral("StartFileMissing"), path)));
+            });
     } else {
         const std::optional<QString> startupFile = StartupFile(arguments);
         desktop = std::make_unique<DesktopStart>(
             settings.ShowSplash,
             [&, startupFile]() {
                 mainWindow = std::make_unique<MainWindow>(hooks.CreateModel(settings));
-                mainWindow->SetStartupPath(startupFile);
+                mainWindow->SetStartupPath(startupFile ? startupFile : MissingStartupFile(arguments));
                 makeView(mainWindow->Model(), *mainWindow->View());
                 // After the window's own opening: the notice about a run that ended abnormally,
                 // queued so that the window is on screen before the notice is shown over it.
