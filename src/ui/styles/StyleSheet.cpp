@@ -134,6 +134,7 @@ QLabel[class~="warningItem"][class~="Error"] { background: #FDECEC; }
 // The keyboard's place on a control the style sheet draws without Fusion's frame, where no ring
 // of its own (FocusRing) is drawn over it. It comes after every other rule of a sheet.
 constexpr QStringView kFocusTemplate = uR"qss(
+QPlainTextEdit:focus, QTextEdit:focus { border: 2px solid @TarelFocusBrush; }
 QPlainTextEdit[class~="code"]:focus { border: 2px solid @TarelCodeInkBrush; }
 )qss";
 

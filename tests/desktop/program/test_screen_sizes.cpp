@@ -439,6 +439,23 @@ protected:
     }
 
     void SingleViewFits(bool tablet);
+    // Tab round the window from its first stop: every stop shows its ring. The ones that don't.
+    static QStringList WalkWithTab(QWidget* window)
+    {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window, 2000);
+        QStringList unseen;
+        std::set<QWidget*> visited;
+        for (int press = 0; press < 60; ++press) {
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : window, Qt::Key_Tab);
+            QTest::qWait(20);
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || !visited.insert(focused).second) break;
+            if (!Testing::ShowsItHasTheKeys(*focused)) unseen << NameOf(focused);
+        }
+        return unseen;
+    }
     void PrintPageKeys();
 
     QTemporaryDir home_;
@@ -735,6 +752,18 @@ TEST_F(ScreenSizes, SmallestScreen)
                 }
                 ExpectInside(window, QString::fromLatin1(screen.Name));
                 Shot(QStringLiteral("smallest-") + QString::fromLatin1(screen.Name), window);
+                {
+                    using UI::Styles::AppSkin;
+                    using UI::Styles::Skins;
+                    const AppSkin before = Skins::Current();
+                    for (const AppSkin skin : {AppSkin::TarelLight, AppSkin::TarelNight, AppSkin::HighContrast}) {
+                        Skins::Apply(skin);
+                        const QStringList unseen = WalkWithTab(window);
+                        EXPECT_TRUE(unseen.isEmpty()) << screen.Name << " in " << Core::EnumName(skin).toStdString()
+                                                      << ": " << unseen.join(QStringLiteral(", ")).toStdString();
+                    }
+                    Skins::Apply(before);
+                }
                 qobject_cast<QDialog*>(window)->reject();
                 ASSERT_TRUE(QTest::qWaitFor([&] { return OpenScreen() == nullptr; }, 3000)) << screen.Name;
             }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QTimer>
 #include <QToolButton>
@@ -185,6 +186,9 @@ ScreenWindow::ScreenWindow(QWidget* view, const WindowFrame& frame, QWidget* own
         if (frame.Minimum.isValid()) setMinimumSize(bounded(frame.Minimum));
         if (frame.Size.isValid()) resize(bounded(frame.Size));
     }
+    // A scrolling area frames stops and is none itself: Tab goes to what it holds, which it scrolls to.
+    for (QScrollArea* area : view_->findChildren<QScrollArea*>()) area->setFocusPolicy(Qt::NoFocus);
+    if (auto* area = qobject_cast<QScrollArea*>(view_)) area->setFocusPolicy(Qt::NoFocus);
     // Escape and Enter sent to the window itself would reject it or press its default button.
     if (ScreenKeys* keys = ScreenKeys::Of(view_)) keys->Watch(this);
     ButtonMnemonics::Keep(view_);
