@@ -794,6 +794,19 @@ TEST_F(ScreenSizes, SmallestScreen)
                 << caption->text().toStdString();
             QTest::qWait(400);
             ExpectTextFits(caption, "the unmarked record's caption");
+            // Marking records moves nothing: the list keeps its height, what is below it its place.
+            auto* below = view_->findChild<QWidget*>(QStringLiteral("LabelsToPrint"));
+            ASSERT_NE(below, nullptr);
+            const int listHeight = rows->height();
+            const int belowAt = below->mapTo(window_, QPoint()).y();
+            for (int record = 0; record < 3; ++record) {
+                const QRect box = UI::Views::PrintParts::RecordRowDelegate::CheckRect(
+                    rows->visualRect(rows->model()->index(record, 0)));
+                QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, box.center());
+                QTest::qWait(150);
+                EXPECT_EQ(rows->height(), listHeight) << "after marking record " << record;
+                EXPECT_EQ(below->mapTo(window_, QPoint()).y(), belowAt) << "after marking record " << record;
+            }
             Shot(QStringLiteral("smallest-print-page"));
             Vm().CloseBackstage();
             QTest::qWait(300);
