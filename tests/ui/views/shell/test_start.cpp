@@ -178,6 +178,8 @@ TEST_F(SplashTest, NoStepsIsLoadedAtOnceAndAFailingStepStopsTheRun)
     EXPECT_EQ(SplashViewModel::ProductVersion(QStringLiteral("2.0.4.0")), "2.0.4");
     EXPECT_EQ(SplashViewModel::ProductVersion(QString()), "1.0.0");
     EXPECT_EQ(SplashViewModel::ProductVersion(QStringLiteral("3.1")), "3.1.0");
+    // The empty run ends after its minimum time: it must not outlive the models it writes to.
+    QTRY_VERIFY_WITH_TIMEOUT(done.Ready(), 2000);
 }
 
 TEST_F(SplashTest, OnlyAClickOrEscapeAfterLoadingDismisses)
