@@ -242,6 +242,9 @@ void ScreenWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     KeepFrameInsideSoon();
+    // The manager's frame may come without a move or resize of the window: looked at a few more
+    // times while the window is new.
+    for (const int ms : {100, 300, 700, 1500}) QTimer::singleShot(ms, this, &ScreenWindow::KeepFrameInside);
 }
 
 bool ScreenWindow::event(QEvent* event)
