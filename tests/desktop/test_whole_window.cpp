@@ -301,9 +301,14 @@ TEST_F(WholeWindow, ASigtermWhileALargeLabelOpensEndsTheRunAtOnce)
 
 TEST_F(WholeWindow, SingleViewHostShowsItsOneWindowAndExitsCleanly)
 {
+    // The title is in the interface's language.
+    UI::Services::AppSettings settings;
+    settings.ShowSplash = false;
+    settings.Language = UI::Localization::AppLanguage::English;
+    WriteSettings(settings);
     Start(true);
-    // The single view opens no start-up file: its document is a new, clean one.
-    const QString window = WaitForWindow(QStringLiteral("^TAREL Dorivur \\(modo Android\\)$"));
+    // The single view opens the label of its command line, unchanged.
+    const QString window = WaitForWindow(QStringLiteral("^TAREL Dorivur \\(Android mode\\)$"));
     ASSERT_FALSE(window.isEmpty());
     QThread::msleep(500);
     SaveScreenshot(window, QStringLiteral("single-view.png"));

@@ -106,7 +106,8 @@ CodePanelView::CodePanelView(QWidget* parent) : QWidget(parent)
     Translate(export_, "CmdExport", [](QWidget* w, const QString& t) { static_cast<QToolButton*>(w)->setText(t); });
     extension_ = new QLabel;
     extension_->setObjectName(QStringLiteral("ExportExtension"));
-    Styles::SetStyleClasses(extension_, QStringLiteral("muted"));
+    // In the ink, not muted: 12 px of muted ink on the panel's bar reads below 4.5:1.
+    Styles::SetStyleClasses(extension_, QStringLiteral("fine"));
     send_ = RibbonButton(QStringLiteral("Send"), Assets::IconKey::IconSend);
     Translate(send_, "CmdSendToPrinter",
               [](QWidget* w, const QString& t) { static_cast<QToolButton*>(w)->setText(t); });

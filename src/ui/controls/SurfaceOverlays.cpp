@@ -172,12 +172,16 @@ std::vector<MarkerChip> SurfaceOverlays::MarkerChips(const LabelObject& object) 
     return chips;
 }
 
-// Above the object's top left corner, one chip after another.
-QRectF SurfaceOverlays::MarkerRow(const std::vector<MarkerChip>& chips, const QRectF& rect)
+// Above the object's top left corner, one chip after another; a row that would run past the
+// surface's right edge (under the pane beside it) starts further left, never left of the ruler.
+QRectF SurfaceOverlays::MarkerRow(const std::vector<MarkerChip>& chips, const QRectF& rect) const
 {
     double width = 0;
     for (const MarkerChip& chip : chips) width += SurfaceDrawing::InterfaceTextWidth(chip.Text, 10.5) + 10 + 3;
-    return {rect.x(), rect.y() - 18, std::max(0.0, width - 3), SurfaceDrawing::InterfaceTextHeight(10.5) + 4};
+    width = std::max(0.0, width - 3);
+    const double room = surface_.width() - 4.0;
+    const double x = std::max(std::min(rect.x(), room - width), std::min(rect.x(), RulerBand + 2.0));
+    return {x, rect.y() - 18, width, SurfaceDrawing::InterfaceTextHeight(10.5) + 4};
 }
 
 // With many objects selected the badges would cover the design: the focused object (under the
@@ -217,7 +221,7 @@ void SurfaceOverlays::DrawSelectionMarkers(QPainter& painter) const
 void SurfaceOverlays::DrawMarkers(QPainter& painter, const LabelObject& object, const QRectF& rect) const
 {
     const std::vector<MarkerChip> chips = MarkerChips(object);
-    double x = rect.x();
+    double x = MarkerRow(chips, rect).x();
     const double y = rect.y() - 18;
     const double th = SurfaceDrawing::InterfaceTextHeight(10.5);
     for (const MarkerChip& chip : chips) {

@@ -21,7 +21,8 @@ public:
 private:
     void DrawMarkers(QPainter& painter, const Core::LabelObject& object, const QRectF& rect) const;
     void DrawSelectionMarkers(QPainter& painter) const;
-    static QRectF MarkerRow(const std::vector<MarkerChip>& chips, const QRectF& rect);
+    // Above the object's top left corner, moved left as far as the surface's right edge needs.
+    QRectF MarkerRow(const std::vector<MarkerChip>& chips, const QRectF& rect) const;
     void DrawRulerTicks(QPainter& painter, bool horizontal, const RulerScale& scale) const;
 
     const DesignSurface& surface_;

@@ -4,11 +4,14 @@
 #include "ui/styles/StyleSheet.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -16,10 +19,12 @@ namespace TarelBarcode::UI::Styles {
 
 namespace {
 
+// Fusion marks a check box's or a list's keys too faintly to find (under 3:1): they get the ring.
 bool Ringed(const QWidget* widget)
 {
     return qobject_cast<const QToolButton*>(widget) || qobject_cast<const QPushButton*>(widget)
-        || qobject_cast<const QTabBar*>(widget);
+        || qobject_cast<const QTabBar*>(widget) || qobject_cast<const QCheckBox*>(widget)
+        || qobject_cast<const QRadioButton*>(widget) || qobject_cast<const QAbstractItemView*>(widget);
 }
 
 // On a dark bar of a light skin (the backstage menu, the compact bar, a dialog's title bar) the
@@ -132,15 +137,17 @@ void FocusRing::paintEvent(QPaintEvent*)
     if (!target_) return;
     QColor ring = Skins::Resource(QStringLiteral("TarelFocusBrush"));
     const auto* button = qobject_cast<const QAbstractButton*>(target_);
-    // On an accent fill (the primary button, the chosen language) the accent's own text colour,
-    // inside the fill so that the fill shows around it on a dark skin too.
+    // On an accent fill (the primary button, the chosen language, the open page's entry) the
+    // accent's own text colour, inside the fill so that the fill shows around it on a dark skin too.
     qreal inset = 1;
-    if (HasStyleClass(target_, QStringLiteral("accent"))
+    if (HasStyleClass(target_, QStringLiteral("accent")) || HasStyleClass(target_, QStringLiteral("active"))
         || (button && button->isChecked() && HasStyleClass(target_, QStringLiteral("lang")))) {
         ring = Skins::Resource(QStringLiteral("TarelOnAccentBrush"));
         inset = 3;
     } else if (OnDarkBar(target_) && !Skins::CurrentPalette().IsDark)
         ring = QColor(255, 255, 255);
+    // A control whose colours ignore the skin (the job's card) names its ring's own.
+    if (const QVariant own = target_->property("focusRingColour"); own.isValid()) ring = own.value<QColor>();
     if (!ring.isValid()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

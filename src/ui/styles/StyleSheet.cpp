@@ -134,16 +134,25 @@ QLabel[class~="warningItem"][class~="Error"] { background: #FDECEC; }
 // The keyboard's place on a control the style sheet draws without Fusion's frame, where no ring
 // of its own (FocusRing) is drawn over it. It comes after every other rule of a sheet.
 constexpr QStringView kFocusTemplate = uR"qss(
+QPlainTextEdit:focus, QTextEdit:focus { border: 2px solid @TarelFocusBrush; }
 QPlainTextEdit[class~="code"]:focus { border: 2px solid @TarelCodeInkBrush; }
 )qss";
 
 // Fingers need larger targets: taller fields and buttons, wider scroll bars, larger boxes. The
 // sizes are those of StyleSheet.h's Touch constants. A view's own sheet gets this one after it.
+// A spin box whose arrows the sheet sizes loses Fusion's frame: the sheet gives it one of its own.
 constexpr QStringView kTouchTemplate = uR"qss(
 QPushButton, QComboBox, QLineEdit, QAbstractSpinBox, QCheckBox, QRadioButton { min-height: 34px; }
 QCheckBox[class~="marker"], QRadioButton[class~="marker"] { min-height: 34px; max-height: 34px; }
 QCheckBox::indicator, QRadioButton::indicator { width: 22px; height: 22px; }
 QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 22px; }
+QAbstractSpinBox {
+    border: 1px solid @TarelMutedBrush; border-radius: 3px; padding: 1px 1px 1px 3px;
+    background: palette(base); color: palette(text);
+}
+QAbstractSpinBox:focus { border: 2px solid @TarelFocusBrush; padding: 0px 0px 0px 2px; }
+QAbstractSpinBox:disabled { border-color: @TarelLineBrush; color: @TarelMutedBrush; }
+QToolButton[class~="ribbon"][class~="rowAction"] { min-width: 34px; }
 QScrollBar:vertical { width: 18px; }
 QScrollBar:horizontal { height: 18px; }
 QMenu::item { padding: 10px 24px 10px 24px; }

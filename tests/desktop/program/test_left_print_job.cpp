@@ -112,13 +112,10 @@ protected:
             ADD_FAILURE() << "the host's window never became active";
             return nullptr;
         }
-        if (singleView) {
-            bool opened = false;
-            view_->Model().OpenFileAsync(path_).then([&] { opened = true; });
-            if (!QTest::qWaitFor([&] { return opened; }, 5000)) {
-                ADD_FAILURE() << "the label never opened";
-                return nullptr;
-            }
+        // Either host opens the label its command line names.
+        if (!QTest::qWaitFor([&] { return !view_->ViewModel().Controller().Document().Objects.empty(); }, 5000)) {
+            ADD_FAILURE() << "the label never opened";
+            return nullptr;
         }
         return window;
     }

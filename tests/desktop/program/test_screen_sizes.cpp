@@ -13,14 +13,18 @@
 #include "ui/localization/Texts.h"
 #include "ui/services/AppSettingsStore.h"
 #include "ui/services/CrashGuard.h"
+#include "ui/styles/Skins.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/mainview/DataSourceViewModel.h"
 #include "ui/viewmodels/mainview/MainViewModel.h"
 #include "ui/viewmodels/mainview/PrintingViewModel.h"
+#include "ui/viewmodels/mainview/VariablesPanelViewModel.h"
 #include "ui/viewmodels/print/PrintViewModel.h"
+#include "ui/views/FocusShows.h"
 #include "ui/views/common/MessageWindow.h"
 #include "ui/views/mainview/MainView.h"
 #include "ui/views/print/PrintViewParts.h"
+#include "ui/views/shell/DialogLayer.h"
 #include "ui/views/shell/MainWindow.h"
 #include "ui/views/shell/SingleViewHost.h"
 #include "ui/views/shell/Startup.h"
@@ -34,6 +38,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -53,6 +58,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -138,11 +144,7 @@ protected:
         if (!shown) return false;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_));
         window_->activateWindow();
-        if (single_) {
-            bool opened = false;
-            view_->Model().OpenFileAsync(path_).then([&] { opened = true; });
-            EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 5000));
-        }
+        // Either host opens the label its command line names.
         EXPECT_TRUE(QTest::qWaitFor([&] { return Vm().Controller().Document().Objects.size() == 2; }, 5000))
             << "the label did not open";
         QTest::qWait(300);
@@ -309,6 +311,24 @@ protected:
         return tabs->currentWidget();
     }
 
+    // Every number box under the root shows its frame: its top edge stands out (3:1) from the field
+    // just inside it, in the skin of the moment.
+    void ExpectFramedBoxes(QWidget* root, const QString& where)
+    {
+        int boxes = 0;
+        for (QAbstractSpinBox* box : root->findChildren<QAbstractSpinBox*>()) {
+            if (!box->isVisible() || box->hasFocus()) continue;
+            ++boxes;
+            const QImage picture = box->grab().toImage();
+            const int x = picture.width() / 3;
+            double best = 1;
+            for (int y = 0; y < 2; ++y)
+                best = std::max(best, UI::Styles::ContrastRatio(picture.pixelColor(x, y), picture.pixelColor(x, 5)));
+            EXPECT_GE(best, 3.0) << where.toStdString() << ": " << NameOf(box).toStdString() << " shows no frame";
+        }
+        EXPECT_GT(boxes, 0) << where.toStdString() << " showed no number box";
+    }
+
     // ---- the tablet's screens
 
     void TabletScreens()
@@ -325,6 +345,31 @@ protected:
         ASSERT_NE(panel, nullptr);
         ExpectTouchSizes(panel, QStringLiteral("barcode panel"));
         Shot(QStringLiteral("tablet-barcode-panel"));
+        {
+            using UI::Styles::AppSkin;
+            using UI::Styles::Skins;
+            const AppSkin before = Skins::Current();
+            for (const AppSkin skin : {AppSkin::TarelLight, AppSkin::TarelNight, AppSkin::HighContrast}) {
+                Skins::Apply(skin);
+                QTest::qWait(200);
+                ExpectFramedBoxes(panel, QStringLiteral("barcode panel, ") + Core::EnumName(skin));
+                Shot(QStringLiteral("tablet-barcode-panel-") + Core::EnumName(skin));
+            }
+            Skins::Apply(before);
+            QTest::qWait(200);
+        }
+        // A variable row's buttons are as wide as they are high.
+        int rowButtons = 0;
+        for (QToolButton* button : column->findChildren<QToolButton*>()) {
+            if (!button->isVisible() || !UI::Styles::HasStyleClass(button, QStringLiteral("rowAction"))) continue;
+            ++rowButtons;
+            table_ << QStringLiteral("left column\t%1\t%2 × %3")
+                          .arg(NameOf(button))
+                          .arg(button->width())
+                          .arg(button->height());
+            EXPECT_GE(button->width(), button->height()) << NameOf(button).toStdString();
+        }
+        EXPECT_GT(rowButtons, 0) << "no variable row showed its buttons";
 
         // The text's position tab with its anchor picker.
         QWidget* position = ShowAnchorPicker();
@@ -393,6 +438,26 @@ protected:
         QTest::qWait(300);
     }
 
+    void SingleViewFits(bool tablet);
+    // Tab round the window from its first stop: every stop shows its ring. The ones that don't.
+    static QStringList WalkWithTab(QWidget* window)
+    {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window, 2000);
+        QStringList unseen;
+        std::set<QWidget*> visited;
+        for (int press = 0; press < 60; ++press) {
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : window, Qt::Key_Tab);
+            QTest::qWait(20);
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || !visited.insert(focused).second) break;
+            if (!Testing::ShowsItHasTheKeys(*focused)) unseen << NameOf(focused);
+        }
+        return unseen;
+    }
+    void PrintPageKeys();
+
     QTemporaryDir home_;
     QString path_;
     bool single_ = false;
@@ -401,10 +466,20 @@ protected:
     QStringList table_;
 };
 
-// A window lies inside the screen's working area, and so does every button of it.
+// Whether a window manager has framed the program's windows: the tests of frames need one.
+bool Framed(const QWidget* window)
+{
+    return window->frameGeometry() != window->geometry();
+}
+
+// A window lies inside the screen's working area, and so does every button of it. The window
+// manager frames a window a moment after it shows and may move it: its frame is waited for.
 void ExpectInside(const QWidget* window, const QString& what)
 {
     const QRect room = window->screen()->availableGeometry();
+    // Its outcome is what the checks below report.
+    (void)QTest::qWaitFor([&] { return Framed(window) && room.contains(window->frameGeometry()); }, 3000);
+    EXPECT_TRUE(Framed(window)) << what.toStdString() << " has no frame: is a window manager on the screen?";
     EXPECT_TRUE(room.contains(window->frameGeometry()))
         << what.toStdString() << " at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
         << window->frameGeometry().width() << " × " << window->frameGeometry().height() << " on " << room.width()
@@ -431,6 +506,147 @@ TEST_F(ScreenSizes, TabletDesktopHost)
     });
 }
 
+// On a 1100 × 720 screen under a window manager, in both languages: the single view fits the
+// working area with its title bar, its status bar inside it.
+void ScreenSizes::SingleViewFits(bool tablet)
+{
+    for (const char* code : {"es", "en"}) {
+        Vm().UseLanguage(QString::fromLatin1(code));
+        QTest::qWait(300);
+        ExpectInside(window_, QStringLiteral("single view"));
+        for (const char* name : {"StatusPrinter", "StatusZoomIn"}) {
+            auto* part = view_->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(part, nullptr) << name;
+            EXPECT_TRUE(window_->rect().contains(QRect(part->mapTo(window_, QPoint()), part->size())))
+                << name << " is cut by the window";
+        }
+        Shot(QStringLiteral("smallest-main") + (tablet ? QStringLiteral("-touch") : QString()));
+        if (tablet) continue;
+        // Each screen in a frame of the dialog layer, whole inside the window.
+        for (const char* name :
+             {"CmdImportZpl", "CmdPrinters", "CmdLabelProperties", "CmdAbout", "CmdEditDataSource", "CmdViewData"}) {
+            auto* button = view_->findChild<QAbstractButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            button->click();
+            UI::Views::DialogFrame* frame = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (frame = view_->Layer()->Top()) && frame->isVisible(); }, 5000))
+                << name << " never opened";
+            QTest::qWait(400);
+            const QRect inside = window_->rect();
+            EXPECT_TRUE(inside.contains(QRect(frame->mapTo(window_, QPoint()), frame->size()))) << name;
+            for (const QPushButton* push : frame->findChildren<QPushButton*>())
+                if (push->isVisible())
+                    EXPECT_TRUE(inside.contains(QRect(push->mapTo(window_, QPoint()), push->size())))
+                        << name << ": " << push->text().toStdString() << " is off the window";
+            Shot(QStringLiteral("smallest-") + QString::fromLatin1(name));
+            frame->Close();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view_->Layer()->Top() == nullptr; }, 3000)) << name;
+        }
+    }
+}
+
+TEST_F(ScreenSizes, SmallestScreenSingleView)
+{
+    Run(true, false, [this] { SingleViewFits(false); });
+}
+
+TEST_F(ScreenSizes, SmallestScreenSingleViewTouch)
+{
+    Run(true, true, [this] { SingleViewFits(true); });
+}
+
+// On a 1100 × 720 screen under a window manager with the touch layout: the counter and formula
+// editors, the tallest screens, keep their frames and buttons inside the working area.
+TEST_F(ScreenSizes, SmallestScreenTouchEditors)
+{
+    Run(false, true, [this] {
+        ExpectInside(window_, QStringLiteral("main window"));
+        using UI::ViewModels::NewVariableKind;
+        for (const char* code : {"es", "en"}) {
+            Vm().UseLanguage(QString::fromLatin1(code));
+            QTest::qWait(300);
+            for (const NewVariableKind kind : {NewVariableKind::Counter, NewVariableKind::Formula}) {
+                const char* name = kind == NewVariableKind::Counter ? "counter-editor" : "formula-editor";
+                auto* add = Vm().VariablesPanel().AddVariableCommand();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return add->CanExecute(QVariant::fromValue(kind)); }, 3000)) << name;
+                add->Execute(QVariant::fromValue(kind));
+                QWidget* window = WaitForScreen();
+                ASSERT_NE(window, nullptr) << name << " never opened";
+                ExpectInside(window, QString::fromLatin1(name));
+                Shot(QStringLiteral("smallest-touch-") + QString::fromLatin1(name), window);
+                qobject_cast<QDialog*>(window)->reject();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return OpenScreen() == nullptr; }, 3000)) << name;
+            }
+        }
+    });
+}
+
+// The print page in the backstage over the main view, walked by Tab from the scan box and back by
+// Shift+Tab in the light, night and high-contrast skins: every stop is on the page (the covered
+// view has none) and shows its ring; Escape from a stop closes the page.
+void ScreenSizes::PrintPageKeys()
+{
+    using UI::Styles::AppSkin;
+    using UI::Styles::Skins;
+    const AppSkin before = Skins::Current();
+    auto* backstage = view_->findChild<QWidget*>(QStringLiteral("Backstage"));
+    ASSERT_NE(backstage, nullptr);
+    for (const AppSkin skin : {AppSkin::TarelLight, AppSkin::TarelNight, AppSkin::HighContrast}) {
+        SCOPED_TRACE(Core::EnumName(skin).toStdString());
+        Skins::Apply(skin);
+        UI::ViewModels::PrintingViewModel& printing = Vm().Printing();
+        OpenPrintPage();
+        QLineEdit* scan = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                scan = printing.PrintPage() ? view_->findChild<QLineEdit*>(QStringLiteral("ScanText")) : nullptr;
+                return scan && scan->isVisible() && scan->hasFocus();
+            },
+            10000))
+            << "the scan box never took the keys";
+        QTest::qWait(300);
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            const char* way = key == Qt::Key_Tab ? "Tab" : "Shift+Tab";
+            scan->setFocus(Qt::TabFocusReason);
+            QStringList unseen;
+            std::set<QWidget*> visited;
+            bool round = false;
+            for (int press = 0; press < 120 && !round; ++press) {
+                QTest::keyClick(QApplication::focusWidget(), key,
+                                key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QTest::qWait(20);
+                QWidget* focused = QApplication::focusWidget();
+                ASSERT_NE(focused, nullptr) << way;
+                round = focused == scan;
+                if (round || !visited.insert(focused).second) break;
+                ASSERT_TRUE(backstage->isAncestorOf(focused))
+                    << way << " left the backstage for " << NameOf(focused).toStdString();
+                if (!Testing::ShowsItHasTheKeys(*focused)) unseen << NameOf(focused);
+            }
+            EXPECT_TRUE(round) << way << " never came back to the scan box";
+            EXPECT_GE(visited.size(), 5u) << way;
+            EXPECT_TRUE(unseen.isEmpty()) << way << ": " << unseen.join(QStringLiteral(", ")).toStdString();
+        }
+        // Escape from a stop other than a field closes the page.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Vm().IsBackstageOpen(); }, 3000)) << "Escape left the page open";
+        Vm().CloseBackstage();
+        QTest::qWait(200);
+    }
+    Skins::Apply(before);
+}
+
+TEST_F(ScreenSizes, PrintPageKeysDesktopHost)
+{
+    Run(false, false, [this] { PrintPageKeys(); });
+}
+
+TEST_F(ScreenSizes, PrintPageKeysSingleView)
+{
+    Run(true, false, [this] { PrintPageKeys(); });
+}
+
 // On a 1600 × 1000 screen: the single view is 1280 × 800.
 TEST_F(ScreenSizes, TabletSingleView)
 {
@@ -449,9 +665,8 @@ TEST_F(ScreenSizes, TabletSingleView)
 TEST_F(ScreenSizes, SmallestScreen)
 {
     Run(false, false, [this] {
-        // The program opens maximized; with no window manager on this server the test does what one would.
-        window_->setGeometry(window_->screen()->availableGeometry());
-        QTest::qWait(400);
+        // The program opens maximized; the window manager on this server gives it the working area.
+        ExpectInside(window_, QStringLiteral("main window"));
         struct Screen {
             const char* Button;  // the ribbon's button that opens it
             const char* Name;
@@ -499,6 +714,22 @@ TEST_F(ScreenSizes, SmallestScreen)
                 if (ribbon->widget(i)->findChild<QRadioButton*>(QStringLiteral("ViewSnapGrid")))
                     ribbon->setCurrentIndex(i);
             QTest::qWait(300);
+            // The View tab's zoom, grid and rotation keep a caption each, whole.
+            for (const char* name :
+                 {"CmdFitDocument", "CmdZoomObjects", "CmdZoomIn", "CmdZoomOut", "CmdGridLines", "CmdRotateView"}) {
+                auto* button = ribbon->currentWidget()->findChild<QToolButton*>(QString::fromLatin1(name));
+                ASSERT_NE(button, nullptr) << name;
+                EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << name << " lost its caption";
+                EXPECT_FALSE(button->text().isEmpty()) << name;
+                for (const QString& line : button->text().split(u'\n'))
+                    EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->contentsRect().width())
+                        << name << ": \"" << line.toStdString() << "\" is cut";
+            }
+            // ...and the row needs no scrolling for them.
+            QList<QScrollArea*> bars = ribbon->currentWidget()->findChildren<QScrollArea*>();
+            if (auto* self = qobject_cast<QScrollArea*>(ribbon->currentWidget())) bars << self;
+            for (QScrollArea* row : bars)
+                EXPECT_FALSE(row->horizontalScrollBar()->isVisible()) << "the View tab's row scrolls";
             Shot(QStringLiteral("smallest-view-tab"));
             ribbon->setCurrentIndex(1);
 
@@ -521,6 +752,18 @@ TEST_F(ScreenSizes, SmallestScreen)
                 }
                 ExpectInside(window, QString::fromLatin1(screen.Name));
                 Shot(QStringLiteral("smallest-") + QString::fromLatin1(screen.Name), window);
+                {
+                    using UI::Styles::AppSkin;
+                    using UI::Styles::Skins;
+                    const AppSkin before = Skins::Current();
+                    for (const AppSkin skin : {AppSkin::TarelLight, AppSkin::TarelNight, AppSkin::HighContrast}) {
+                        Skins::Apply(skin);
+                        const QStringList unseen = WalkWithTab(window);
+                        EXPECT_TRUE(unseen.isEmpty()) << screen.Name << " in " << Core::EnumName(skin).toStdString()
+                                                      << ": " << unseen.join(QStringLiteral(", ")).toStdString();
+                    }
+                    Skins::Apply(before);
+                }
                 qobject_cast<QDialog*>(window)->reject();
                 ASSERT_TRUE(QTest::qWaitFor([&] { return OpenScreen() == nullptr; }, 3000)) << screen.Name;
             }
@@ -551,6 +794,19 @@ TEST_F(ScreenSizes, SmallestScreen)
                 << caption->text().toStdString();
             QTest::qWait(400);
             ExpectTextFits(caption, "the unmarked record's caption");
+            // Marking records moves nothing: the list keeps its height, what is below it its place.
+            auto* below = view_->findChild<QWidget*>(QStringLiteral("LabelsToPrint"));
+            ASSERT_NE(below, nullptr);
+            const int listHeight = rows->height();
+            const int belowAt = below->mapTo(window_, QPoint()).y();
+            for (int record = 0; record < 3; ++record) {
+                const QRect box = UI::Views::PrintParts::RecordRowDelegate::CheckRect(
+                    rows->visualRect(rows->model()->index(record, 0)));
+                QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, box.center());
+                QTest::qWait(150);
+                EXPECT_EQ(rows->height(), listHeight) << "after marking record " << record;
+                EXPECT_EQ(below->mapTo(window_, QPoint()).y(), belowAt) << "after marking record " << record;
+            }
             Shot(QStringLiteral("smallest-print-page"));
             Vm().CloseBackstage();
             QTest::qWait(300);

@@ -363,16 +363,19 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window, 3000)) << "the host's window never became active";
         QTest::qWait(300);
         if (single_) {
-            EXPECT_EQ(window->windowTitle(), QStringLiteral("TAREL Dorivur (modo Android)"));
+            // The title is in the interface's language.
+            const UI::Localization::Texts& texts = UI::Localization::Texts::Current();
+            EXPECT_EQ(window->windowTitle(), texts[QStringLiteral("SingleViewTitle")]);
+            EXPECT_EQ(window->windowTitle().contains(QStringLiteral("modo Android")),
+                      texts.Language() == UI::Localization::AppLanguage::Spanish)
+                << window->windowTitle().toStdString();
             EXPECT_EQ(window->size(), QSize(1100, 720));
             // Nothing of the view is cut off: it fits the window as laid out.
             EXPECT_LE(view_->minimumSizeHint().width(), window->width());
             EXPECT_LE(view_->minimumSizeHint().height(), window->height());
-            // The single view has no start-up file: the label is opened as the Open command does.
-            bool opened = false;
-            view_->Model().OpenFileAsync(path_).then([&] { opened = true; });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return opened; }, 5000));
         }
+        // Either host opens the label its command line names.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Vm().Controller().Document().Objects.size() == 3u; }, 5000));
         ASSERT_EQ(Vm().Controller().Document().Objects.size(), 3u) << "the label did not open";
         base_ = Vm().Controller().Document();
         Shot(QStringLiteral("main"));

@@ -398,6 +398,51 @@ TEST(SurfaceMarkers, ManySelectedObjectsShowBadgesOnlyWhereTheyFit)
     }
 }
 
+// A selected counter text at the surface's right edge keeps its whole row of chips inside the
+// surface, the variable's chip last, rather than running under the pane beside it.
+TEST(SurfaceMarkers, ARowAtTheRightEdgeStaysInsideTheSurface)
+{
+    LabelDocument document;
+    document.Setup.Width = 100000;
+    document.Setup.Height = 30000;
+    auto counter = std::make_unique<CounterVariable>();
+    counter->Name = QStringLiteral("Serie");
+    document.Variables.emplace_back(std::move(counter));
+    auto* text = Add<TextObject>(document.Objects, 96000, 10000);
+    text->Name = QStringLiteral("Numero");
+    text->Source = ValueSource::Variable(QStringLiteral("Serie"));
+    DesignSurface surface;
+    surface.resize(700, 400);
+    surface.show();
+    surface.SetDocument(&document);
+    surface.FitToView();
+    surface.Select({text});
+    const QImage image = Grab(surface);
+    SaveForLooking(image, QStringLiteral("surface-badge-right-edge"));
+    const QColor blue(0x3D, 0x8B, 0xD4);
+    const QRectF box = SurfaceGeometry::ScreenRect(*text, surface.View());
+    const int y = static_cast<int>(box.y() - 18 + (SurfaceDrawing::InterfaceTextHeight(10.5) + 4) / 2);
+    // The variable's chip ends before the surface's edge: its blue is found, and white-or-canvas after it.
+    int lastBlue = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (Near(image.pixelColor(x, y), blue, 6)) lastBlue = x;
+    ASSERT_GE(lastBlue, 0) << "no variable chip in the row";
+    EXPECT_LE(lastBlue, image.width() - 4) << "the variable's chip runs off the surface";
+    const std::vector<MarkerChip> chips = surface.MarkerChips(*text);
+    ASSERT_EQ(chips.size(), 3u);
+    // Its whole width shows, measured along its top, above its text.
+    const double needed = SurfaceDrawing::InterfaceTextWidth(chips.back().Text, 10.5) + 10;
+    const int top = static_cast<int>(box.y() - 18) + 1;
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (Near(image.pixelColor(x, top), blue, 6)) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    EXPECT_GE(last - first + 1, static_cast<int>(needed) - 8) << "the variable's chip is cut";
+}
+
 TEST(SurfaceDrawingGrid, LinesStartAtTheOffsetAndStayFiveScreenPixelsApart)
 {
     struct Case {

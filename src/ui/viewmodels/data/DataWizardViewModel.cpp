@@ -1,5 +1,6 @@
 #include "ui/viewmodels/data/DataWizardViewModel.h"
 
+#include "core/model/LabelLayout.h"
 #include "core/model/TlabSerializer.h"
 #include "data/DataService.h"
 #include "data/DataSourceException.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -463,8 +465,29 @@ void DataWizardViewModel::ApplyTo(LabelDocument& document) const
 void DataWizardViewModel::AddTextObjects(LabelDocument& document, const QStringList& fields)
 {
     const int32_t count = std::max<int32_t>(static_cast<int32_t>(fields.size()), 1);
-    const int32_t step = std::clamp((document.Setup.Height - 4000) / count, 3000, 6000);
-    int32_t y = 2000;
+    // The new texts go where the label's objects leave room: below them, else in a column beside
+    // them, else below them all the same; never over them.
+    constexpr int32_t Margin = 2000;
+    int64_t bottom = 0;
+    int64_t right = 0;
+    for (const auto& object : document.Objects) {
+        const Core::Box box = Core::LabelLayout::Bounds(*object);
+        if (box.Width <= 0 && box.Height <= 0) continue;
+        bottom = std::max(bottom, box.Bottom());
+        right = std::max(right, box.Right());
+    }
+    int32_t x = Margin;
+    int32_t top = Margin;
+    if (bottom > 0) {
+        const bool roomBelow = document.Setup.Height - (bottom + Margin) >= int64_t{count} * 3000;
+        const bool roomBeside = right + Margin + 10000 <= document.Setup.Width;
+        if (!roomBelow && roomBeside)
+            x = static_cast<int32_t>(right + Margin);
+        else
+            top = static_cast<int32_t>(std::min<int64_t>(bottom + Margin, std::numeric_limits<int32_t>::max() / 2));
+    }
+    const int32_t step = std::clamp((document.Setup.Height - top - Margin) / count, 3000, 6000);
+    int32_t y = top;
     for (const QString& field : fields) {
         const DatabaseFieldVariable* variable = nullptr;
         for (const auto& v : document.Variables)
@@ -476,7 +499,7 @@ void DataWizardViewModel::AddTextObjects(LabelDocument& document, const QStringL
         if (!variable) continue;
         auto text = std::make_unique<TextObject>();
         text->Name = UniqueObjectName(document, variable->Name);
-        text->X = 2000;
+        text->X = x;
         text->Y = y;
         text->Font = FontRef{};
         text->Font.SizePoints = step >= 5000 ? 12.0 : 9.0;

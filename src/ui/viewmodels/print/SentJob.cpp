@@ -169,16 +169,15 @@ void SentJob::SetStage(JobStage stage)
 void SentJob::EnterStage(JobStage stage)
 {
     if (HasEnded()) return;
-    const Texts& texts = Texts::Current();
     switch (stage) {
     case JobStage::Checking:
-        progress_->Ahead(texts[QStringLiteral("PrinterStatusChecking")]);
+        progress_->Ahead(LiveText::Of(QStringLiteral("PrinterStatusChecking")));
         break;
     case JobStage::Reserving:
-        progress_->Ahead(texts[QStringLiteral("PrintGlobalReserving")]);
+        progress_->Ahead(LiveText::Of(QStringLiteral("PrintGlobalReserving")));
         break;
     case JobStage::Preparing:
-        progress_->Ahead(texts[QStringLiteral("PrintLiveSending")]);
+        progress_->Ahead(LiveText::Of(QStringLiteral("PrintLiveSending")));
         break;
     case JobStage::Sending:
     case JobStage::Stopping:

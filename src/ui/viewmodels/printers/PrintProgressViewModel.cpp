@@ -30,19 +30,34 @@ namespace {
 
 const QString Dash = QStringLiteral("\u2014");
 
-QString Text(const char* key)
+}  // namespace
+
+LiveText LiveText::Of(const QString& key)
 {
-    return Texts::Current()[QString::fromLatin1(key)];
+    auto make = [key] { return Texts::Current()[key]; };
+    return {make(), make};
+}
+
+namespace {
+
+// Texts of the table carry how they are made, so a language switch makes them again.
+LiveText Text(const char* key)
+{
+    auto make = [key] { return Texts::Current()[QString::fromLatin1(key)]; };
+    return {make(), make};
 }
 
 template <class... Args>
-QString Format(const char* key, const Args&... arguments)
+LiveText Format(const char* key, const Args&... arguments)
 {
-    return Texts::Current().Format(QString::fromLatin1(key), static_cast<qint64>(arguments)...);
+    auto make = [key, ... values = static_cast<qint64>(arguments)] {
+        return Texts::Current().Format(QString::fromLatin1(key), values...);
+    };
+    return {make(), make};
 }
 
 // A count of labels alone in its text; the table's text picks the singular or plural form.
-QString Counted(const char* key, qint64 count)
+LiveText Counted(const char* key, qint64 count)
 {
     return Format(key, count);
 }
@@ -72,6 +87,7 @@ PrintProgressViewModel::PrintProgressViewModel(Clocks clocks, QObject* parent)
     if (!clocks_.Monitor) clocks_.Monitor = Printing::MonitorClock::System();
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, [this] { RefreshTimes(); });
+    connect(&Texts::Current(), &Texts::LanguageChanged, this, &PrintProgressViewModel::Retranslate);
 }
 
 PrintProgressViewModel::~PrintProgressViewModel()
@@ -170,18 +186,37 @@ milliseconds PrintProgressViewModel::Elapsed() const
     return std::max(duration_cast<milliseconds>(end - started_), milliseconds::zero());
 }
 
-void PrintProgressViewModel::SetAlert(const QString& title, const QString& text)
+void PrintProgressViewModel::SetAlert(const LiveText& newTitle, const LiveText& newText)
 {
-    if (alertTitle_ != title) {
-        alertTitle_ = title;
-        Notify(&PrintProgressViewModel::HasAlertChanged);
-        Notify(&PrintProgressViewModel::AlertTitleChanged);
+    const bool title = SetProperty(alertTitle_, newTitle, &PrintProgressViewModel::AlertTitleChanged);
+    const bool text = SetProperty(alertText_, newText, &PrintProgressViewModel::AlertTextChanged);
+    if (title || text) Notify(&PrintProgressViewModel::HasAlertChanged);
+}
+
+bool PrintProgressViewModel::SetProperty(QString& field, LiveText value, void (PrintProgressViewModel::*changed)())
+{
+    const auto known =
+        std::find_if(remade_.begin(), remade_.end(), [&field](const Remade& r) { return r.Field == &field; });
+    if (value.Remake) {
+        if (known != remade_.end())
+            *known = {&field, changed, value.Value, value.Remake};
+        else
+            remade_.push_back({&field, changed, value.Value, value.Remake});
+    } else if (known != remade_.end()) {
+        remade_.erase(known);
     }
-    if (alertText_ != text) {
-        alertText_ = text;
-        Notify(&PrintProgressViewModel::HasAlertChanged);
-        Notify(&PrintProgressViewModel::AlertTextChanged);
+    return ObservableObject::SetProperty(field, std::move(value.Value), changed);
+}
+
+void PrintProgressViewModel::Retranslate()
+{
+    for (Remade& text : remade_) {
+        // A text set from outside since keeps its words.
+        if (*text.Field != text.Made) continue;
+        text.Made = text.Remake();
+        ObservableObject::SetProperty(*text.Field, text.Made, text.Changed);
     }
+    RefreshTimes();
 }
 
 void PrintProgressViewModel::SetPercent(double value)
@@ -334,7 +369,7 @@ std::function<void(const PrintProgress&)> PrintProgressViewModel::Reporter(uint6
     };
 }
 
-void PrintProgressViewModel::Ahead(const QString& header)
+void PrintProgressViewModel::Ahead(const LiveText& header)
 {
     ahead_ = true;
     SetProperty(header_, header, &PrintProgressViewModel::HeaderChanged);
@@ -376,9 +411,11 @@ void PrintProgressViewModel::SendCancelled(int32_t sent, bool cleared, const QSt
     Stop();
     printed_ = std::clamp(sent, 0, total_);
     // What the printer dropped of the labels it held is not known here: they were sent, no more.
-    const QString counted = cleared && printed_ > 0
-        ? (note.isEmpty() ? Text("PrintLiveClearedNote") : Text("PrintLiveClearedNote") + u'\n' + note)
-        : note;
+    LiveText counted = note;
+    if (cleared && printed_ > 0)
+        counted = note.isEmpty() ? Text("PrintLiveClearedNote")
+                                 : LiveText(Text("PrintLiveClearedNote").Value + u'\n' + note,
+                                            [note] { return Text("PrintLiveClearedNote").Value + u'\n' + note; });
     SetProperty(countNote_, counted, &PrintProgressViewModel::CountNoteChanged);
     SetProperty(header_, Text("PrintLiveCancelledHeader"), &PrintProgressViewModel::HeaderChanged);
     if (cleared && printed_ > 0) {
@@ -389,11 +426,13 @@ void PrintProgressViewModel::SendCancelled(int32_t sent, bool cleared, const QSt
         SetProperty(subText_, Format("PrintLiveCancelledSub", static_cast<qint64>(total_) - printed_),
                     &PrintProgressViewModel::SubTextChanged);
     }
-    QString alert = cleared ? Text("PrintLiveCancelledText") : QString();
-    if (!counted.isEmpty()) alert = alert.isEmpty() ? counted : alert + u'\n' + counted;
+    LiveText alert = cleared ? Text("PrintLiveCancelledText") : LiveText();
+    if (!counted.Value.isEmpty())
+        alert = alert.Value.isEmpty() ? counted : LiveText(alert.Value + u'\n' + counted.Value);
     SetAlert(Text("PrintLiveCancelled"), alert);
-    AddLog(cleared && printed_ > 0 ? Text("PrintLiveLogCancelUnknown") : Format("PrintLiveLogCancel", printed_));
-    if (!counted.isEmpty()) AddLog(counted);
+    AddLog(cleared && printed_ > 0 ? Text("PrintLiveLogCancelUnknown").Value
+                                   : Format("PrintLiveLogCancel", printed_).Value);
+    if (!counted.Value.isEmpty()) AddLog(counted.Value);
     SetPhase(PrintPhase::Cancelled);
     NotifyCommands();
 }
@@ -441,7 +480,7 @@ void PrintProgressViewModel::Apply(const PrintProgress& report)
     if (report.Done) {
         Stop();
         SetProperty(header_, Text("PrintLiveDoneHeader"), &PrintProgressViewModel::HeaderChanged);
-        const QString done = Format("PrintLiveDone", total_, total_);
+        const LiveText done = Format("PrintLiveDone", total_, total_);
         SetProperty(bigText_, done, &PrintProgressViewModel::BigTextChanged);
         SetProperty(subText_, Text("PrintLiveDoneSub"), &PrintProgressViewModel::SubTextChanged);
         SetAlert({}, {});
@@ -470,11 +509,15 @@ void PrintProgressViewModel::Apply(const PrintProgress& report)
         return;
     }
 
-    QStringList texts;
-    for (PrinterProblem problem : report.Problems) texts << PrinterStatusText::Problem(problem);
+    const auto problemTexts = [found = report.Problems] {
+        QStringList texts;
+        for (PrinterProblem problem : found) texts << PrinterStatusText::Problem(problem);
+        return texts;
+    };
+    const QStringList texts = problemTexts();
     const QString problems = texts.join(QStringLiteral(" \u00B7 "));
     if (problems != lastProblems_) {
-        AddLog(problems.isEmpty() ? Text("PrintLiveLogResumed")
+        AddLog(problems.isEmpty() ? Text("PrintLiveLogResumed").Value
                                   : Texts::Current().Format(QStringLiteral("PrintLiveLogProblem"),
                                                             static_cast<qint64>(report.Printed) + 1, problems));
         lastProblems_ = problems;
@@ -489,7 +532,8 @@ void PrintProgressViewModel::Apply(const PrintProgress& report)
         SetProperty(header_, Text("PrintLiveStoppedHeader"), &PrintProgressViewModel::HeaderChanged);
         SetProperty(subText_, Format("PrintLiveStoppedAt", static_cast<qint64>(printed_) + 1, total_ - printed_),
                     &PrintProgressViewModel::SubTextChanged);
-        SetAlert(problems, Text("PrintLiveStoppedText"));
+        SetAlert(LiveText(problems, [problemTexts] { return problemTexts().join(QStringLiteral(" \u00B7 ")); }),
+                 Text("PrintLiveStoppedText"));
         SetPhase(PrintPhase::Stopped);
     } else {
         SetProperty(header_, Text("PrintLivePrinting"), &PrintProgressViewModel::HeaderChanged);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace TarelBarcode::UI::ViewModels {
 
@@ -28,6 +29,19 @@ namespace TarelBarcode::UI::ViewModels {
 struct SendControl {
     Core::CancellationSource Cancel;
     std::atomic<bool> Held{false};
+};
+
+// A text of the table with the way to make it again in another language; a text from outside (a
+// printer's name, an error's detail) has no way and stays as it is.
+struct LiveText {
+    LiveText() = default;
+    LiveText(QString value) : Value(std::move(value)) {}
+    LiveText(QString value, std::function<QString()> remake) : Value(std::move(value)), Remake(std::move(remake)) {}
+    // The table's text of the key, made again in each language.
+    static LiveText Of(const QString& key);
+    operator const QString&() const { return Value; }
+    QString Value;
+    std::function<QString()> Remake;
 };
 
 // Where a sent job stands, as the live progress view shows it.
@@ -104,7 +118,7 @@ public:
     // Opens the view for a new job of that many labels (at least 1); resets everything.
     void Start(const Printing::PrinterProfile& profile, int32_t labels);
     // A step before the bytes go, named by its header; the job can be cancelled meanwhile.
-    void Ahead(const QString& header);
+    void Ahead(const LiveText& header);
     // The bytes go.
     void Going();
     // The job is made and sent part by part under that control: pause, resume and cancel act on it
@@ -180,7 +194,18 @@ signals:
     void CancelRequested();
 
 private:
-    void SetAlert(const QString& title, const QString& text);
+    // A text property set from the table is made again after a language switch, unless it was
+    // set otherwise since.
+    struct Remade {
+        QString* Field;
+        void (PrintProgressViewModel::*Changed)();
+        QString Made;
+        std::function<QString()> Remake;
+    };
+    using ObservableObject::SetProperty;
+    bool SetProperty(QString& field, LiveText value, void (PrintProgressViewModel::*changed)());
+    void Retranslate();
+    void SetAlert(const LiveText& title, const LiveText& text);
     void SetPercent(double value);
     void SetPhase(PrintPhase phase);
     void NotifyCommands();
@@ -228,6 +253,8 @@ private:
     // Tells the reports of one follow-up from those of an earlier one still in the event queue.
     uint64_t generation_ = 0;
     std::shared_ptr<QObject> relay_;  // made on this object's thread; reports reach it through here
+
+    std::vector<Remade> remade_;
 
     AsyncCommand* pauseCommand_ = nullptr;
     AsyncCommand* resumeCommand_ = nullptr;

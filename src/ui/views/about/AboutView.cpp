@@ -140,6 +140,9 @@ QPushButton* Button(const char* cls, IconKey icon, bool data = false)
 {
     auto* button = new QPushButton;
     Styles::SetStyleClasses(button, QString::fromLatin1(cls));
+    // The box's colours ignore the skin, and so do its rings: white on the blue, blue on white.
+    const bool primary = QLatin1String(cls) == QLatin1String("primary");
+    button->setProperty("focusRingColour", primary ? QColor(Qt::white) : QColor(0x1F, 0x6F, 0xC5));
     if (data) button->setProperty("data", true);
     button->setCursor(Qt::PointingHandCursor);
     Controls::ButtonIcon::Set(button, icon);

@@ -71,6 +71,9 @@ public:
     ScreenWindow(QWidget* view, const WindowFrame& frame, QWidget* owner);
 
     QWidget& Content() const { return *view_; }
+    // The client size the window may take: the screen's working area less the frame the window
+    // manager draws around it (this window's once shown, else its owner's).
+    QSize Room() const;
     void SetTitle(const QString& key, std::function<QString()> title = {});
     // The screen's own request to close finishes the window as accepted.
     template <class Source, class Signal>
@@ -79,8 +82,28 @@ public:
         connect(source, signal, this, &QDialog::accept);
     }
 
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Brings the frame back inside the working area once the manager has framed the window: its
+    // frame is known only after it shows, and then a move or resize follows.
+    void KeepFrameInside();
+    void KeepFrameInsideSoon();
+
     QWidget* view_;
+    bool fitQueued_ = false;
 };
+
+// Tab and Shift+Tab within an area that covers the rest of its window (the backstage, a frame of
+// the dialog layer): the next stop inside it, round at its ends; the covered widgets are no stops.
+bool MoveFocusWithin(QWidget* area, bool next);
+
+// The margins a window manager draws around the window, or around its owner's window while the
+// window itself has none yet; none without a manager.
+QMargins FrameMargins(const QWidget* window, const QWidget* owner = nullptr);
+// The working area of the window's screen, or of the primary screen.
+QRect WorkingArea(const QWidget* window);
 
 }  // namespace TarelBarcode::UI::Views

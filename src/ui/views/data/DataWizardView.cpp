@@ -190,9 +190,15 @@ void FillRecordTable(QTableWidget* table, const QStringList& columns, const QLis
 
 DataWizardView::DataWizardView(DataWizardViewModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
-    // The SQL editor keeps Return for its lines; elsewhere Enter is Next.
+    // The SQL editor keeps Return for its lines; elsewhere Enter is Next, and Finish on the last page.
     ScreenKeys::On(
-        this, [m = &model_] { m->CancelCommand()->Execute(); }, [m = &model_] { m->NextCommand()->Execute(); });
+        this, [m = &model_] { m->CancelCommand()->Execute(); },
+        [m = &model_] {
+            if (m->NextCommand()->CanExecute())
+                m->NextCommand()->Execute();
+            else if (m->FinishCommand()->CanExecute())
+                m->FinishCommand()->Execute();
+        });
     setObjectName(QStringLiteral("DataWizardView"));
     setAttribute(Qt::WA_StyledBackground);
     Bind::LocalStyle(this, ScreenSheet() + QString::fromLatin1(kWizardStyle));

@@ -88,7 +88,7 @@ void DataPasswordWindow::Accept()
 
 void DataPasswordWindow::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    ScreenWindow::showEvent(event);
     passwordBox_->setFocus();
 }
 

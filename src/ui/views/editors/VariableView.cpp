@@ -24,6 +24,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace TarelBarcode::UI::Views {
 
 using Localization::Texts;
@@ -550,9 +552,9 @@ VariableWindow::VariableWindow(VariableEditorViewModel& model, QWidget* owner)
 
 void VariableWindow::showEvent(QShowEvent* event)
 {
-    const int wanted = std::min(MaxHeight, layout()->sizeHint().height());
+    const int wanted = std::min({MaxHeight, layout()->sizeHint().height(), Room().height()});
     setFixedSize(Width, wanted);
-    QDialog::showEvent(event);
+    ScreenWindow::showEvent(event);
 }
 
 }  // namespace TarelBarcode::UI::Views

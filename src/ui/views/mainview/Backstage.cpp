@@ -41,6 +41,15 @@ QWidget#Backstage { background: @TarelPanelBrush; }
 QWidget#BackstagePages, QScrollArea#BackstagePage, QWidget#BackstagePageBody { background: @TarelPanelBrush; }
 QFrame#BackstageMenu { background: @TarelNightBrush; }
 QFrame#BackstageMenu QScrollArea, QFrame#BackstageMenu QWidget#MenuEntries { background: transparent; }
+QFrame#BackstageMenu QScrollBar:vertical { background: @TarelNightBrush; border: none; }
+QFrame#BackstageMenu QScrollBar::handle:vertical {
+    background: rgba(255, 255, 255, 96); border-radius: 3px; min-height: 24px; margin: 2px;
+}
+QFrame#BackstageMenu QScrollBar::handle:vertical:hover { background: rgba(255, 255, 255, 150); }
+QFrame#BackstageMenu QScrollBar::add-line:vertical, QFrame#BackstageMenu QScrollBar::sub-line:vertical { height: 0px; }
+QFrame#BackstageMenu QScrollBar::add-page:vertical, QFrame#BackstageMenu QScrollBar::sub-page:vertical {
+    background: transparent;
+}
 QPushButton[class~="menu"] {
     background: transparent; color: #FFFFFF; border: none; border-radius: 0px; text-align: left;
     padding: 9px 16px 9px 30px; font-size: 13.5px;
@@ -253,6 +262,11 @@ BackstageView::BackstageView(ViewModels::MainViewModel& model, QWidget* parent) 
         &ViewModels::MainViewModel::BackstagePageChanged);
 }
 
+bool BackstageView::focusNextPrevChild(bool next)
+{
+    return MoveFocusWithin(this, next);
+}
+
 void BackstageView::SetPrintPage(QWidget* view)
 {
     QWidget* old = pages_->widget(Print);
@@ -301,6 +315,7 @@ QWidget* BackstageView::BuildMenu()
     column->addWidget(back);
 
     auto* scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to what it holds
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
@@ -364,6 +379,7 @@ QWidget* BackstageView::BuildMenu()
 QWidget* BackstageView::BuildHomePage()
 {
     auto* scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to what it holds
     scroll->setObjectName(QStringLiteral("BackstagePage"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

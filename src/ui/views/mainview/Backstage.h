@@ -28,6 +28,10 @@ public:
     // The print page's view; the backstage takes ownership and drops the placeholder or the one before.
     void SetPrintPage(QWidget* view);
 
+protected:
+    // Tab goes round the backstage: the window it covers has no stops meanwhile.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     // Whether an entry closes the backstage before its command runs; print and store lead to the
     // print page inside it.

@@ -56,6 +56,7 @@ Button* OptionButton(const char* key)
 QScrollArea* PageScroll(QWidget* body)
 {
     auto* scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to what it holds
     scroll->setObjectName(QStringLiteral("BackstagePage"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

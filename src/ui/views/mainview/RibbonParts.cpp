@@ -171,7 +171,16 @@ private:
             }
             button->setToolButtonStyle(style);
         };
-        for (QToolButton* button : small) show(button, Qt::ToolButtonTextBesideIcon, level >= 1);
+        for (QToolButton* button : small) {
+            // A button alike others by its icon (the two magnifiers) keeps its short caption.
+            const QString shortKey = button->property("ribbonShortKey").toString();
+            if (shortKey.isEmpty()) {
+                show(button, Qt::ToolButtonTextBesideIcon, level >= 1);
+                continue;
+            }
+            const QString key = level >= 1 ? shortKey : button->objectName();
+            button->setText(Texts::Current()[key]);
+        }
         for (QToolButton* button : big) {
             const QString shortKey = button->property("ribbonShortKey").toString();
             if (shortKey.isEmpty()) {
@@ -288,6 +297,15 @@ QToolButton* BigButton(IconKey icon, const QString& captionKey, int wrapWidth, c
     button->setProperty("ribbonWrapWidth", wrapWidth);
     button->setProperty("ribbonShortKey", shortKey);
     return button;
+}
+
+void GiveShortCaption(QToolButton* button, const QString& shortKey, int wrapWidth)
+{
+    button->setProperty("ribbonShortKey", shortKey);
+    if (button->property("ribbonSmall").toBool()) return;
+    button->setProperty("ribbonCollapsible", true);
+    button->setProperty("ribbonCaptionKey", button->objectName());
+    button->setProperty("ribbonWrapWidth", wrapWidth);
 }
 
 QToolButton* SmallButton(IconKey icon, const QString& captionKey)

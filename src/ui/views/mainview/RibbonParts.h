@@ -29,6 +29,9 @@ QToolButton* SmallButton(Assets::IconKey icon, const QString& captionKey);
 // A big button of its own face that, where the row is too narrow for every caption, shows the
 // shorter caption of its short key instead of its icon alone.
 QToolButton* BigButton(Assets::IconKey icon, const QString& captionKey, int wrapWidth, const QString& shortKey);
+// Where the row is too narrow for every caption, the button shows the shorter caption of the key
+// instead of its icon alone; a big one wraps it at half the width.
+void GiveShortCaption(QToolButton* button, const QString& shortKey, int wrapWidth = 0);
 // Only the icon; the label key is its tip.
 QToolButton* IconButton(Assets::IconKey icon, const QString& tipKey);
 

@@ -54,7 +54,7 @@ QWidget* GridButton(ViewModels::ViewOptionsViewModel* view)
 {
     auto* button = BigButton(IconKey::IconGrid, QStringLiteral("CmdGridLines"), 80);
     Bind::Tip(button, QStringLiteral("ViewGridTip"));
-    button->setProperty("ribbonCollapsible", true);
+    GiveShortCaption(button, QStringLiteral("ViewShortGrid"), 80);
     button->setPopupMode(QToolButton::InstantPopup);
     Styles::AddStyleClass(button, QStringLiteral("noIndicator"));
     auto* menu = new QMenu(button);
@@ -146,10 +146,13 @@ QWidget* View(ViewModels::MainViewModel& model)
     auto* fit = BigButton(view->FitCommand(), 90);
     auto* objects = BigButton(view->ZoomToObjectsCommand(), 80);
     // In a narrow window the zoom, grid and rotation buttons show their icons, named by their tips.
-    for (QToolButton* button : {fit, objects}) button->setProperty("ribbonCollapsible", true);
+    GiveShortCaption(fit, QStringLiteral("ViewShortFit"), 90);
+    GiveShortCaption(objects, QStringLiteral("ViewShortObjects"), 80);
     Bind::Tip(objects, QStringLiteral("ViewZoomObjectsTip"));
     auto* zoomIn = SmallButton(view->ZoomInCommand());
     auto* zoomOut = SmallButton(view->ZoomOutCommand());
+    GiveShortCaption(zoomIn, QStringLiteral("ViewShortZoomIn"));
+    GiveShortCaption(zoomOut, QStringLiteral("ViewShortZoomOut"));
     auto* entry = new QComboBox;
     entry->setObjectName(QStringLiteral("ZoomEntry"));
     entry->setEditable(true);
@@ -243,7 +246,7 @@ QWidget* View(ViewModels::MainViewModel& model)
 
     auto* rotate = BigButton(view->RotateViewCommand(), 70);
     Bind::Tip(rotate, QStringLiteral("ViewRotateTip"));
-    rotate->setProperty("ribbonCollapsible", true);
+    GiveShortCaption(rotate, QStringLiteral("ViewShortRotate"), 70);
     auto* rotation = Group(QStringLiteral("GroupRotation"), rotate);
 
     // Its list of twelve skins pops up inside the window, scrolling when the window is low.

@@ -40,6 +40,8 @@ QFrame* Viewer(Controls::PrintPreview* preview)
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(1, 1, 1, 1);
     auto* scroll = new QScrollArea;
+    // A frame around stops, none itself: Tab goes to what it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setAlignment(Qt::AlignCenter);

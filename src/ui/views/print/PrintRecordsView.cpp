@@ -372,6 +372,8 @@ PrintPromptsView::PrintPromptsView(PrintRecordsViewModel& records, QWidget* pare
     tableColumn->addWidget(header);
 
     auto* scroll = new QScrollArea;
+    // A frame around stops, none itself: Tab goes to what it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* list = new QWidget;

@@ -267,6 +267,8 @@ PrintSettingsView::PrintSettingsView(PrintSettingsViewModel& settings, PrintSett
 PrintSettingsView::PrintSettingsView(QWidget* parent) : QScrollArea(parent)
 {
     setObjectName(QStringLiteral("SettingsPane"));
+    // A frame around stops, none itself: Tab goes to what it holds.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

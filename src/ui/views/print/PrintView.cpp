@@ -294,6 +294,8 @@ QWidget* PrintView::BuildWarnings(PrintViewModel& vm)
     column->addWidget(summary);
 
     auto* scroll = new QScrollArea;
+    // A frame around stops, none itself: Tab goes to what it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("WarningScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -3,9 +3,11 @@
 #include "ui/localization/Texts.h"
 #include "ui/styles/StyleSheet.h"
 #include "ui/views/common/FormRows.h"
+#include "ui/views/common/ScreenWindow.h"
 #include "ui/views/common/ViewBindings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -14,6 +16,8 @@
 #include <QGraphicsScene>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -313,9 +317,24 @@ PrintProgressView::PrintProgressView(PrintProgressViewModel& model, QWidget* par
                 FollowParent();
                 raise();
                 setFocus(Qt::OtherFocusReason);
+                if (m.CanClose()) FocusClose();
             }
         });
+        // Once every button has followed the end of the job.
+        Bind::Follow(bound, TAREL_GET(m, CanClose), [this, &m] {
+            if (m.CanClose()) QMetaObject::invokeMethod(this, &PrintProgressView::FocusClose, Qt::QueuedConnection);
+        });
     });
+    ScreenKeys::On(
+        this,
+        [this] {
+            if (model_ && model_->CanClose()) model_->CloseCommand()->Execute();
+        },
+        [this] {
+            auto* close = findChild<QPushButton*>(QStringLiteral("ProgressClose"));
+            if (close && close->isVisible() && close->isEnabled()) close->click();
+        });
+    ButtonMnemonics::Keep(card_);
     SetModel(&model);
 }
 
@@ -600,6 +619,11 @@ QWidget* PrintProgressView::BuildFooter()
         button->setObjectName(QString::fromLatin1(spec.Name));
         button->setCursor(Qt::PointingHandCursor);
         Bind::Text(button, QString::fromLatin1(spec.Key));
+        // Close is the card's primary button: its Alt key comes first and its ring is drawn in its fill.
+        // The card's colours ignore the skin, and so do its rings: white on Close's blue, blue on white.
+        const bool close = button->objectName() == QLatin1String("ProgressClose");
+        if (close) Styles::AddStyleClass(button, QStringLiteral("accent"));
+        button->setProperty("focusRingColour", close ? QColor(Qt::white) : QColor(0x1D, 0x4E, 0xD8));
         // As Bind::Command does, but by the bindings of the model of the moment, so a click
         // reaches that model's command alone.
         bindings_.push_back([button, spec](PrintProgressViewModel& m, QObject* bound) {
@@ -656,6 +680,69 @@ void PrintProgressView::RetakeBeneath()
     if (!isVisible()) return;
     TakeBeneath();
     update();
+}
+
+QList<QPushButton*> PrintProgressView::ShownButtons() const
+{
+    QList<QPushButton*> shown;
+    for (QPushButton* button : card_->findChildren<QPushButton*>())
+        if (button->isVisibleTo(this) && button->isEnabled()) shown << button;
+    return shown;
+}
+
+void PrintProgressView::FocusClose()
+{
+    auto* close = findChild<QPushButton*>(QStringLiteral("ProgressClose"));
+    if (!isVisible() || !close || !close->isVisibleTo(this)) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == close) return;
+    // Only when the keys are on the panel already: a panel the user left keeps the keys where they are.
+    if (focused && focused != this && !isAncestorOf(focused)) return;
+    close->setFocus(Qt::OtherFocusReason);
+}
+
+bool PrintProgressView::focusNextPrevChild(bool next)
+{
+    // A panel going away hands the keys back to the page.
+    if (!isVisible()) return QWidget::focusNextPrevChild(next);
+    // The page beneath has no stops while the panel covers it.
+    const QList<QPushButton*> buttons = ShownButtons();
+    if (buttons.isEmpty()) {
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    const qsizetype at = buttons.indexOf(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+    qsizetype to = 0;
+    if (at < 0)
+        to = next ? 0 : buttons.size() - 1;
+    else
+        to = (at + (next ? 1 : buttons.size() - 1)) % buttons.size();
+    buttons[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool PrintProgressView::event(QEvent* event)
+{
+    // Alt keys reach the panel before any shortcut of the page beneath: the card's buttons take
+    // their own, the others are used up.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::AltModifier && key->key() != Qt::Key_Alt) {
+            if (event->type() == QEvent::KeyPress) {
+                const QKeySequence pressed(key->keyCombination());
+                for (QPushButton* button : ShownButtons())
+                    if (QKeySequence::mnemonic(button->text()) == pressed) {
+                        button->setFocus(Qt::ShortcutFocusReason);
+                        button->click();
+                        break;
+                    }
+            }
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 bool PrintProgressView::eventFilter(QObject* watched, QEvent* event)

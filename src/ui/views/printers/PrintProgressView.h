@@ -12,6 +12,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -22,7 +23,9 @@ class ProgressIcon;
 // The live progress panel of the print page: a dimmed layer over the whole page with a card in
 // its middle, everything bound to the page's progress model. Made as a child of the page, it
 // covers the parent and follows its size, is shown only while the model's IsOpen holds and takes
-// every mouse and key event over the page meanwhile. Its colours are fixed and ignore the skin.
+// every mouse and key event over the page meanwhile: Tab goes round its buttons, Enter presses the
+// one with the keys or Close, Escape closes it once the job has ended and never reaches the page,
+// and each button has an Alt key of its own, over the page's. Its colours are fixed and ignore the skin.
 // Made once, it can be bound to the next job's model: styling and laying out the card costs more
 // than a short job's whole stay on the window's thread.
 class PrintProgressView : public QWidget {
@@ -38,7 +41,9 @@ public:
     void RetakeBeneath();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -50,6 +55,10 @@ private:
     void FillLog();
     void FollowParent();
     void TakeBeneath();
+    // The card's buttons that show now, in their order.
+    QList<QPushButton*> ShownButtons() const;
+    // Once the job has ended the keys go to Close, so Enter closes the panel.
+    void FocusClose();
 
     // How each part follows a model, given the object its bindings live by.
     using Binding = std::function<void(ViewModels::PrintProgressViewModel&, QObject*)>;

@@ -73,6 +73,11 @@ void DialogFrame::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+bool DialogFrame::focusNextPrevChild(bool next)
+{
+    return MoveFocusWithin(this, next);
+}
+
 void DialogFrame::Close()
 {
     if (closed_) return;

@@ -41,6 +41,8 @@ protected:
     // No key reaches the view below; Escape unused by the content closes a screen, like the back
     // arrow, and a question keeps it.
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab goes round the frame: the view the layer covers has no stops meanwhile.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QToolButton* back_ = nullptr;

@@ -148,9 +148,19 @@ void MainWindow::showEvent(QShowEvent* event)
 
 QCoro::Task<> MainWindow::OpeningSequence()
 {
-    // A start-up path that no longer names a file is skipped without a message.
+    // A start-up path that names no file opens nothing, and the window says so.
     if (startupPath_ && QFileInfo(*startupPath_).isFile()) co_await model_->OpenFileAsync(*startupPath_);
+    if (startupPath_ && !QFileInfo(*startupPath_).isFile()) co_await ShowMissingStartupFile();
     ViewModels::Detach(model_->OfferUpdateAsync());
+}
+
+// Made outside the opening sequence: GCC 12 mishandles temporaries inside a coroutine's co_await.
+QCoro::Task<> MainWindow::ShowMissingStartupFile()
+{
+    const Localization::Texts& texts = Localization::Texts::Current();
+    const QString title = texts[QStringLiteral("CmdOpen")];
+    const QString text = texts.Format(QStringLiteral("StartFileMissing"), startupPath_.value_or(QString()));
+    co_await ShowMessageAsync(title, text);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -48,6 +48,7 @@ protected:
 
 private:
     QCoro::Task<> OpeningSequence();
+    QCoro::Task<> ShowMissingStartupFile();
 
     std::unique_ptr<ShellModel> model_;
     MainView* view_ = nullptr;

@@ -6,6 +6,8 @@
 #include "ui/styles/StyleSheet.h"
 #include "ui/viewmodels/common/Command.h"
 #include "ui/views/common/FormRows.h"
+#include "ui/views/common/ScreenWindow.h"
+#include "ui/views/common/ViewBindings.h"
 #include "ui/views/data/PasswordPromptWindow.h"
 #include "ui/views/mainview/MainView.h"
 #include "ui/views/shell/DialogLayer.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -165,7 +168,7 @@ SingleViewWindow::SingleViewWindow(std::unique_ptr<ShellModel> model, bool table
       model_(std::move(model))
 {
     setObjectName(QStringLiteral("SingleViewWindow"));
-    setWindowTitle(QStringLiteral("TAREL Dorivur (modo Android)"));
+    Bind::Key(this, QStringLiteral("SingleViewTitle"), [this](const QString& title) { setWindowTitle(title); });
     resize(SizeFor(tablet));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -185,6 +188,26 @@ SingleViewWindow::~SingleViewWindow()
     delete view_;
     view_ = nullptr;
     if (model_) model_->SetDialogs(nullptr);
+}
+
+void SingleViewWindow::ShowInWorkingArea()
+{
+    const QRect work = WorkingArea(this);
+    // A window as large as the area leaves no room for the manager's title bar.
+    if (work.isValid() && (width() >= work.width() || height() >= work.height())) {
+        showMaximized();
+        return;
+    }
+    show();
+    // The manager frames the window after it is mapped; its frame may still stick out.
+    QTimer::singleShot(0, this, &SingleViewWindow::MaximizeIfFrameOff);
+}
+
+void SingleViewWindow::MaximizeIfFrameOff()
+{
+    const QRect work = WorkingArea(this);
+    if (isVisible() && windowState() == Qt::WindowNoState && work.isValid() && !work.contains(frameGeometry()))
+        showMaximized();
 }
 
 void SingleViewWindow::showEvent(QShowEvent* event)

@@ -54,6 +54,9 @@ public:
     ~SingleViewWindow() override;
 
     static QSize SizeFor(bool tablet) { return tablet ? QSize(1280, 800) : QSize(1100, 720); }
+    // Shows the window at its size where the working area holds it with its frame, else maximized,
+    // as the desktop host's main window opens.
+    void ShowInWorkingArea();
     MainView* View() const { return view_; }
     SingleViewDialogs* Dialogs() const { return dialogs_.get(); }
     ShellModel& Model() const { return *model_; }
@@ -64,6 +67,7 @@ protected:
 
 private:
     QCoro::Task<> ExitAsync();
+    void MaximizeIfFrameOff();
 
     std::unique_ptr<ShellModel> model_;
     MainView* view_ = nullptr;

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -74,6 +75,15 @@ std::optional<QString> StartupFile(const QStringList& arguments)
         if (IsOpenableExtension(argument) && QFileInfo(argument).isFile())
             return QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
     }
+    return std::nullopt;
+}
+
+std::optional<QString> MissingStartupFile(const QStringList& arguments)
+{
+    if (StartupFile(arguments)) return std::nullopt;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (IsOpenableExtension(arguments[i]) && !QFileInfo(arguments[i]).exists())
+            return QDir::cleanPath(QFileInfo(arguments[i]).absoluteFilePath());
     return std::nullopt;
 }
 
@@ -171,14 +181,25 @@ int RunApplication(QApplication& app, const QStringList& arguments, StartHooks h
     if (!desktopHost) {
         single = std::make_unique<SingleViewWindow>(hooks.CreateModel(settings), Platform::IsTablet());
         makeView(single->Model(), *single->View());
-        single->show();
+        single->ShowInWorkingArea();
+        // The label named on the command line opens once the view shows, as in the desktop host.
+        if (const std::optional<QString> startupFile = StartupFile(arguments))
+            QTimer::singleShot(0, single.get(), [window = single.get(), path = *startupFile] {
+                ViewModels::Detach(window->Model().OpenFileAsync(path));
+            });
+        else if (const std::optional<QString> missing = MissingStartupFile(arguments))
+            QTimer::singleShot(0, single.get(), [window = single.get(), path = *missing] {
+                ViewModels::Detach(window->Dialogs()->ShowMessageAsync(
+                    Texts::Current()[QStringLiteral("CmdOpen")],
+                    Texts::Current().Format(QStringLiteral("StartFileMissing"), path)));
+            });
     } else {
         const std::optional<QString> startupFile = StartupFile(arguments);
         desktop = std::make_unique<DesktopStart>(
             settings.ShowSplash,
             [&, startupFile]() {
                 mainWindow = std::make_unique<MainWindow>(hooks.CreateModel(settings));
-                mainWindow->SetStartupPath(startupFile);
+                mainWindow->SetStartupPath(startupFile ? startupFile : MissingStartupFile(arguments));
                 makeView(mainWindow->Model(), *mainWindow->View());
                 // After the window's own opening: the notice about a run that ended abnormally,
                 // queued so that the window is on screen before the notice is shown over it.

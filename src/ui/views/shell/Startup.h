@@ -46,6 +46,9 @@ bool IsOpenableExtension(const QString& path);
 // The first argument (after the program's own name) with an openable extension that names an
 // existing file, as an absolute path; the extension is tested before the file.
 std::optional<QString> StartupFile(const QStringList& arguments);
+// The first label the command line names that is not there, when none that is comes after: the
+// window says it was not found rather than open an empty label without a word.
+std::optional<QString> MissingStartupFile(const QStringList& arguments);
 
 // Reading the settings again and building the printer-language registry, each on a pool thread.
 std::vector<ViewModels::StartupStep> DefaultStartupSteps();

@@ -1,3 +1,4 @@
+#include "core/model/LabelLayout.h"
 #include "core/model/TlabSerializer.h"
 #include "support/AwaitTask.h"
 #include "support/PrivateMariaDb.h"
@@ -395,6 +396,49 @@ TEST_F(DataWizardTest, TextObjectsAreSpacedAndNamedFreely)
         EXPECT_EQ(last.Y, c.lastY) << c.name;
         EXPECT_EQ(last.Font.SizePoints, c.points) << c.name;
         EXPECT_EQ(document.Objects[1]->Name, QStringLiteral("F0 2")) << c.name;
+    }
+}
+
+// The new texts never cover what the label holds: below its objects while there is room, else in
+// a column beside them.
+TEST_F(DataWizardTest, TextObjectsGoWhereTheLabelHasRoom)
+{
+    struct Case {
+        const char* name;
+        int32_t height;
+        int32_t x, y;  // the first new text's corner
+    } cases[] = {
+        {"room below the barcode", 50000, 2000, 24000},
+        {"no room below: beside it", 30000, 44000, 2000},
+    };
+    for (const Case& c : cases) {
+        LabelDocument document;
+        document.Setup.Width = 100000;
+        document.Setup.Height = c.height;
+        QStringList fields;
+        for (int i = 0; i < 3; ++i) {
+            auto v = std::make_unique<DatabaseFieldVariable>();
+            v->Name = v->FieldName = QStringLiteral("F%1").arg(i);
+            document.Variables.emplace_back(std::move(v));
+            fields << QStringLiteral("f%1").arg(i);
+        }
+        auto code = std::make_unique<BarcodeObject>();
+        code->X = 2000;
+        code->Y = 2000;
+        code->Width = 40000;
+        code->Height = 20000;
+        document.Objects.emplace_back(std::move(code));
+        DataWizardViewModel::AddTextObjects(document, fields);
+        ASSERT_EQ(document.Objects.size(), 4u) << c.name;
+        EXPECT_EQ(document.Objects[1]->X, c.x) << c.name;
+        EXPECT_EQ(document.Objects[1]->Y, c.y) << c.name;
+        const auto barcode = TarelBarcode::Core::LabelLayout::Bounds(*document.Objects[0]);
+        for (size_t i = 1; i < document.Objects.size(); ++i) {
+            const auto& text = *document.Objects[i];
+            const bool over =
+                text.X >= barcode.X && text.X < barcode.Right() && text.Y >= barcode.Y && text.Y < barcode.Bottom();
+            EXPECT_FALSE(over) << c.name << ": text " << i << " starts on the barcode";
+        }
     }
 }
 

@@ -135,5 +135,31 @@ TEST_F(DialogMnemonics, AltAndTheLetterPressesTheButton)
     }
 }
 
+// A wizard's Back and Next keep the keys a desktop's wizards have, whatever letters its pages'
+// buttons would take first: Alt+B and Alt+N in English, Alt+R and Alt+S in Spanish.
+TEST_F(DialogMnemonics, AWizardsBackAndNextKeepTheirUsualKeys)
+{
+    struct Case {
+        AppLanguage language;
+        QKeySequence back, next;
+    };
+    const Case cases[] = {
+        {AppLanguage::English, QKeySequence(Qt::ALT | Qt::Key_B), QKeySequence(Qt::ALT | Qt::Key_N)},
+        {AppLanguage::Spanish, QKeySequence(Qt::ALT | Qt::Key_R), QKeySequence(Qt::ALT | Qt::Key_S)},
+    };
+    for (const Case& c : cases) {
+        Texts::Current().Use(c.language);
+        for (const Screen& screen : Screens()) {
+            if (std::string(screen.Name) != "new label") continue;
+            SCOPED_TRACE(c.language == AppLanguage::English ? "en" : "es");
+            std::unique_ptr<QWidget> window = screen.Open(*this);
+            window->show();
+            Settle();
+            EXPECT_EQ(AltKey(*window->findChild<QPushButton*>(QStringLiteral("BackButton"))), c.back);
+            EXPECT_EQ(AltKey(*window->findChild<QPushButton*>(QStringLiteral("NextButton"))), c.next);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace TarelBarcode

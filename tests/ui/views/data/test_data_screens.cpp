@@ -332,6 +332,32 @@ TEST_F(DataScreens, ThePreviewOpensAtItsFirstColumnAfterBackAndNext)
     EXPECT_EQ(preview->columnViewportPosition(0), 0);
 }
 
+// On the last page, where Finish is the primary button and Next is off, Enter finishes; the
+// English wizard's Alt+N there presses nothing and types nothing into the file path.
+TEST_F(DataScreens, EnterOnTheLastPageFinishes)
+{
+    auto wizard = Wizard(DataProviderKind::Csv);
+    DataWizardWindow window(*wizard);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    DataWizardView& view = window.View();
+    const QString path = WriteCsv("code;name\nA1;Bolt\n");
+    auto* pathBox = Child<QLineEdit>(view, "FilePath");
+    pathBox->setFocus();
+    QTest::keyClick(pathBox, Qt::Key_N, Qt::AltModifier);
+    Settle();
+    EXPECT_FALSE(pathBox->text().contains(u'n')) << pathBox->text().toStdString();
+    wizard->ConnectionStep().SetFilePath(path);
+    Next(view);
+    for (int step = 0; step < 8 && wizard->CurrentStep() != Step::Preview; ++step) Next(view);
+    ASSERT_EQ(wizard->CurrentStep(), Step::Preview) << wizard->Status().toStdString();
+    ASSERT_FALSE(wizard->NextCommand()->CanExecute());
+    QTest::keyClick(Child<QTableWidget>(view, "Preview"), Qt::Key_Return);
+    WaitFor([&] { return wizard->Accepted(); });
+    EXPECT_TRUE(wizard->Accepted());
+}
+
 // After Back and another file the fields step starts from that file's fields: a field both files
 // have keeps its tick, the new file's others are ticked as on a first read.
 TEST_F(DataScreens, AnotherFileAfterBackStartsFromItsOwnFields)

@@ -1,3 +1,4 @@
+#include "FocusShows.h"
 #include "ViewsApp.h"
 
 #include "printing/ZplEmulator.h"
@@ -5,6 +6,8 @@
 #include "support/SocatPair.h"
 #include "support/Widgets.h"
 #include "ui/localization/Texts.h"
+#include "ui/styles/FocusRing.h"
+#include "ui/views/common/ScreenWindow.h"
 #include "ui/views/printers/PrintProgressView.h"
 
 #include "support/AwaitTask.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -112,7 +116,7 @@ protected:
         QStringList shown;
         for (QPushButton* b : {Child<QPushButton>(view, "ProgressCancel"), Child<QPushButton>(view, "ProgressPause"),
                                Child<QPushButton>(view, "ProgressResume"), Child<QPushButton>(view, "ProgressClose")})
-            if (b->isVisible()) shown << b->text();
+            if (b->isVisible()) shown << b->text().remove(u'&');
         return shown;
     }
 
@@ -410,4 +414,146 @@ TEST_F(PrintProgressPanel, ALongCountStaysWholeInItsLine)
     const auto* count = Child<QLabel>(view, "ProgressBigText");
     ASSERT_EQ(count->text(), "200000 of 200000 printed");
     EXPECT_LE(QFontMetrics(count->font()).horizontalAdvance(count->text()), count->contentsRect().width());
+}
+
+// While a job runs Tab goes round the card's buttons alone, each showing its ring; Escape stays
+// on the panel and the page's Alt keys are off. Once the job has ended the keys are on Close:
+// Enter closes the panel, and so does Close's Alt key.
+TEST_F(PrintProgressPanel, TheKeysStayOnThePanel)
+{
+    TarelBarcode::UI::Styles::FocusRing::Follow();
+    const int closed = TarelBarcode::Testing::LoopbackPrinter::ClosedPort();
+    int pageEscapes = 0;
+    TarelBarcode::UI::Views::ScreenKeys::On(&page, [&] { ++pageEscapes; }, {});
+    beneath->setText(QStringLiteral("&Beneath"));
+    int beneathClicks = 0;
+    QObject::connect(beneath, &QPushButton::clicked, [&] { ++beneathClicks; });
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    Panel({{}, std::make_shared<HeldClock>()});
+    auto* cancel = Child<QPushButton>(view, "ProgressCancel");
+    auto* pause = Child<QPushButton>(view, "ProgressPause");
+    auto* close = Child<QPushButton>(view, "ProgressClose");
+    const auto key = [](QKeyCombination combination) {
+        QTest::keyClick(QApplication::focusWidget(), combination.key(), combination.keyboardModifiers());
+        Pump();
+    };
+
+    Watch(Network(closed), 8);
+    model->Apply(PrintProgress{3, 8, {}, false, false});
+    Pump();
+    ASSERT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->hasFocus()) << "the panel takes the keys, no button of it yet";
+    struct Step {
+        QKeyCombination Key;
+        QPushButton* Focused;
+    };
+    const Step steps[] = {{Qt::Key_Tab, cancel},
+                          {Qt::Key_Tab, pause},
+                          {Qt::Key_Tab, cancel},
+                          {Qt::SHIFT | Qt::Key_Backtab, pause},
+                          {Qt::SHIFT | Qt::Key_Backtab, cancel}};
+    for (const Step& step : steps) {
+        key(step.Key);
+        ASSERT_EQ(QApplication::focusWidget(), step.Focused) << QKeySequence(step.Key).toString().toStdString();
+        EXPECT_TRUE(TarelBarcode::Testing::ShowsItHasTheKeys(*step.Focused))
+            << step.Focused->objectName().toStdString();
+    }
+    key(Qt::Key_Escape);
+    EXPECT_EQ(pageEscapes, 0) << "Escape reached the page beneath";
+    EXPECT_TRUE(view->isVisible()) << "a running job's panel stays";
+    key(Qt::ALT | Qt::Key_B);
+    EXPECT_EQ(beneathClicks, 0) << "the page's Alt key went through the panel";
+
+    // The job ends: the keys go to Close, drawn as the primary, and Enter presses it.
+    model->Apply(PrintProgress{8, 8, {}, true, false});
+    Pump();
+    ASSERT_TRUE(close->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), close);
+    EXPECT_TRUE(TarelBarcode::Testing::ShowsItHasTheKeys(*close));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), close) << "Close is the only stop left";
+    key(Qt::Key_Return);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(pageEscapes, 0);
+
+    // A failed send: Escape closes the panel alone, and Close's Alt key does too.
+    for (const bool byAlt : {false, true}) {
+        model->Start(Network(closed), 3);
+        model->Fail(QStringLiteral("No route"));
+        Pump();
+        ASSERT_TRUE(view->isVisible());
+        const QKeySequence mnemonic = QKeySequence::mnemonic(close->text());
+        ASSERT_FALSE(mnemonic.isEmpty()) << close->text().toStdString();
+        key(byAlt ? mnemonic[0] : QKeyCombination(Qt::Key_Escape));
+        EXPECT_FALSE(view->isVisible()) << (byAlt ? "Alt key" : "Escape");
+    }
+    EXPECT_EQ(pageEscapes, 0);
+    EXPECT_EQ(beneathClicks, 0);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(pageEscapes, 1) << "with the panel closed Escape is the page's again";
+}
+
+// A language switch while the job runs changes the card's every text at once, not at the job's
+// next stage; a text from outside (the printer's name) stays.
+TEST_F(PrintProgressPanel, ALanguageSwitchChangesEveryTextAtOnce)
+{
+    Panel({{}, std::make_shared<HeldClock>()});
+    const int closed = TarelBarcode::Testing::LoopbackPrinter::ClosedPort();
+    const auto texts = [this] {
+        QStringList shown;
+        for (const char* name :
+             {"ProgressHeader", "ProgressBigText", "ProgressSubText", "ProgressAlertTitle", "ProgressAlertText"})
+            if (auto* label = Child<QLabel>(view, name); label->isVisible()) shown << label->text();
+        shown << Buttons();
+        return shown;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"checking the printer",
+         [&] {
+             model->Start(Network(closed), 5),
+                 model->Ahead(TarelBarcode::UI::ViewModels::LiveText::Of(QStringLiteral("PrinterStatusChecking")));
+         }},
+        {"printing",
+         [&] {
+             Watch(Network(closed), 5);
+             model->Apply(PrintProgress{0, 5, {}, false, false});
+         }},
+        {"stopped",
+         [&] {
+             Watch(Network(closed), 5);
+             model->Apply(PrintProgress{2, 5, {PrinterProblem::HeadOpen}, false, false});
+         }},
+        {"done",
+         [&] {
+             Watch(Network(closed), 5);
+             model->Apply(PrintProgress{5, 5, {}, true, false});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texts::Current().Use(AppLanguage::English);
+        c.reach();
+        Pump();
+        const QStringList english = texts();
+        Texts::Current().Use(AppLanguage::Spanish);
+        Pump();
+        const QStringList spanish = texts();
+        ASSERT_EQ(spanish.size(), english.size());
+        for (qsizetype i = 0; i < english.size(); ++i)
+            EXPECT_NE(spanish[i], english[i]) << "still in English: " << english[i].toStdString();
+        Texts::Current().Use(AppLanguage::English);
+        Pump();
+        EXPECT_EQ(texts(), english) << "and back";
+        EXPECT_TRUE(Child<QLabel>(view, "ProgressSubtitle")->text().startsWith(QStringLiteral("Bodega 1")));
+        if (watch) {
+            model->Stop();
+            TarelBarcode::Testing::Await(std::move(*watch));
+            watch.reset();
+        }
+    }
 }

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -101,6 +102,11 @@ TEST(StartupFileChoice, FirstOpenableExistingFileInCommandLineOrder)
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     for (const auto& c : cases) EXPECT_EQ(StartupFile(c.arguments), c.expected) << c.name;
+    // A label that is not there is named only when no existing one follows it.
+    const QString gone = dir.filePath(QStringLiteral("x.tlab"));
+    EXPECT_EQ(MissingStartupFile({QStringLiteral("prog"), QStringLiteral("./x.tlab")}), gone);
+    EXPECT_EQ(MissingStartupFile({QStringLiteral("prog"), gone, y}), std::nullopt);
+    EXPECT_EQ(MissingStartupFile({QStringLiteral("prog"), a}), std::nullopt);
     QDir::setCurrent(previous);
 }
 
@@ -172,6 +178,8 @@ TEST_F(SplashTest, NoStepsIsLoadedAtOnceAndAFailingStepStopsTheRun)
     EXPECT_EQ(SplashViewModel::ProductVersion(QStringLiteral("2.0.4.0")), "2.0.4");
     EXPECT_EQ(SplashViewModel::ProductVersion(QString()), "1.0.0");
     EXPECT_EQ(SplashViewModel::ProductVersion(QStringLiteral("3.1")), "3.1.0");
+    // The empty run ends after its minimum time: it must not outlive the models it writes to.
+    QTRY_VERIFY_WITH_TIMEOUT(done.Ready(), 2000);
 }
 
 TEST_F(SplashTest, OnlyAClickOrEscapeAfterLoadingDismisses)
@@ -307,7 +315,7 @@ protected:
     ScriptedModel& model = static_cast<ScriptedModel&>(window->Model());
 };
 
-TEST_F(MainWindowTest, TheStartupFileOpensBeforeTheUpdateOfferAndAMissingOneIsSkipped)
+TEST_F(MainWindowTest, TheStartupFileOpensBeforeTheUpdateOfferAndAMissingOneIsNamed)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.tlab"));
@@ -322,12 +330,21 @@ TEST_F(MainWindowTest, TheStartupFileOpensBeforeTheUpdateOfferAndAMissingOneIsSk
     const QRect work = window->screen()->availableGeometry();
     EXPECT_EQ(window->minimumSize(), QSize(std::min(900, work.width()), std::min(560, work.height())));
 
+    // A missing one opens nothing, and the window says it was not found before the update offer.
     MainWindow other(std::make_unique<ScriptedModel>());
     other.SetStartupPath(dir.filePath(QStringLiteral("gone.tlab")));
     other.show();
     Pump();
     auto& otherModel = static_cast<ScriptedModel&>(other.Model());
     EXPECT_TRUE(otherModel.opened.isEmpty());
+    MessageWindow* notice = other.findChild<MessageWindow*>();
+    ASSERT_NE(notice, nullptr) << "the missing file went without a word";
+    const auto* text = notice->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(QStringLiteral("gone.tlab"))) << text->text().toStdString();
+    EXPECT_EQ(otherModel.updateOffers, 0);
+    notice->findChildren<QPushButton*>().first()->click();
+    Pump();
     EXPECT_EQ(otherModel.updateOffers, 1);
 }
 
