@@ -535,9 +535,10 @@ void ScreenSizes::SingleViewFits(bool tablet)
             const QRect inside = window_->rect();
             EXPECT_TRUE(inside.contains(QRect(frame->mapTo(window_, QPoint()), frame->size()))) << name;
             for (const QPushButton* push : frame->findChildren<QPushButton*>())
-                if (push->isVisible())
+                if (push->isVisible()) {
                     EXPECT_TRUE(inside.contains(QRect(push->mapTo(window_, QPoint()), push->size())))
                         << name << ": " << push->text().toStdString() << " is off the window";
+                }
             Shot(QStringLiteral("smallest-") + QString::fromLatin1(name));
             frame->Close();
             ASSERT_TRUE(QTest::qWaitFor([&] { return view_->Layer()->Top() == nullptr; }, 3000)) << name;
