@@ -103,7 +103,7 @@ TEST_F(BackstageTest, QuittingWhileAJobGoesAsksAndActsOnTheAnswer)
         UI::ViewModels::Detach(send.PrintCommand()->ExecuteAsync());
         QPointer<UI::ViewModels::SentJob> job = send.Job();
         ASSERT_TRUE(job && printing.IsPrinting());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printer.ReadingWith("^XA").size() > 2000; }, 10000)) << "nothing went";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printer.ReadingWith("CLS").size() > 2000; }, 10000)) << "nothing went";
 
         dialogs.Then("AskQuitWhilePrinting", c.choice);
         if (c.quits) dialogs.Then("AskSaveChanges", UI::ViewModels::SaveChoice::Discard);

@@ -1097,7 +1097,7 @@ TEST_F(PrintPageHostTest, AStoppingJobOffersNoPauseAndLogsItsCancel)
     UI::ViewModels::Detach(page->Send().PrintCommand()->ExecuteAsync());
     QPointer<UI::ViewModels::SentJob> job = page->Send().Job();
     ASSERT_TRUE(job);
-    ASSERT_TRUE(SpinUntil([&] { return printer.ReadingWith("^XA").size() > 2000; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(SpinUntil([&] { return printer.ReadingWith("CLS").size() > 2000; }, std::chrono::seconds(10)));
     UI::ViewModels::PrintProgressViewModel& progress = job->Progress();
     Wait(progress.CancelCommand()->ExecuteAsync());
     ASSERT_EQ(job->Stage(), UI::ViewModels::JobStage::Stopping);
