@@ -520,15 +520,22 @@ int32_t LineLanguageFrame::Adjusted(Context& c, const BarcodeField& field, int32
 
 namespace {
 
+// A line's ends and thickness in dots.
+struct LineDots {
+    int32_t t, x1, y1, x2, y2;
+};
+
+LineDots DotsOf(const CompileContext& c, const LineObject& l)
+{
+    const double a = l.Rotation * std::numbers::pi / 180.0;
+    return {std::max(c.Dots(l.Thickness), 1), c.Dots(l.X), c.Dots(l.Y),
+            c.Dots(SaturateToInt32(l.X + std::cos(a) * l.Width)), c.Dots(SaturateToInt32(l.Y + std::sin(a) * l.Width))};
+}
+
 // The bar a level or upright line prints as, in dots; none for a slanting line.
 std::optional<DotBox> LevelBar(const CompileContext& c, const LineObject& l)
 {
-    const int32_t t = std::max(c.Dots(l.Thickness), 1);
-    const double a = l.Rotation * std::numbers::pi / 180.0;
-    const int32_t x1 = c.Dots(l.X);
-    const int32_t y1 = c.Dots(l.Y);
-    const int32_t x2 = c.Dots(SaturateToInt32(l.X + std::cos(a) * l.Width));
-    const int32_t y2 = c.Dots(SaturateToInt32(l.Y + std::sin(a) * l.Width));
+    const auto [t, x1, y1, x2, y2] = DotsOf(c, l);
     if (x1 != x2 && y1 != y2) return std::nullopt;
     const int32_t w = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{x2} - x1), t)));
     const int32_t h = SaturateToInt32(static_cast<double>(std::max<int64_t>(std::llabs(int64_t{y2} - y1), t)));
@@ -683,12 +690,7 @@ void LineLanguageFrame::WriteLine(Context& c, const LineObject& l) const
     if (l.Style == StrokeStyle::Dot || l.Style == StrokeStyle::Dash)
         c.Warn(WarningCode::StrokeStyleNotSupported, &l, EnumName(l.Style));
 
-    const int32_t t = std::max(c.Dots(l.Thickness), 1);
-    const double a = l.Rotation * std::numbers::pi / 180.0;
-    const int32_t x1 = c.Dots(l.X);
-    const int32_t y1 = c.Dots(l.Y);
-    const int32_t x2 = c.Dots(SaturateToInt32(l.X + std::cos(a) * l.Width));
-    const int32_t y2 = c.Dots(SaturateToInt32(l.Y + std::sin(a) * l.Width));
+    const auto [t, x1, y1, x2, y2] = DotsOf(c, l);
     const bool white = l.Style == StrokeStyle::Clear;
     bool written = false;
     if (const auto bar = LevelBar(c, l)) {
