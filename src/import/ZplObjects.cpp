@@ -236,7 +236,8 @@ bool ZplImporter::Builder::ReverseOver(const LabelObject& field)
             continue;
         }
         std::vector<Area> pieces{*black};
-        for (size_t j = i + 1; j < last; ++j) {
+        // The field stays last while the boxes after this one are taken out.
+        for (size_t j = i + 1; j + 1 < objects.size(); ++j) {
             const auto white = WhiteAreas(*objects[j]);
             lost = lost || (!white && Crosses(AreaOf(*objects[j]), *black));
             for (const Area& hole : white.value_or(std::vector<Area>{})) pieces = Without(pieces, hole);

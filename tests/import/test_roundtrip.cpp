@@ -310,7 +310,9 @@ TEST(RoundTrip, TextWidthsComeBackApartFromTheirHeights)
         ASSERT_TRUE(imported.IsValid());
         for (const ImportNote& note : imported.Notes)
             EXPECT_EQ(note.Code, c.note.value_or(ImportCode::ErrCrash)) << note.ToString().toStdString();
-        if (c.note) { EXPECT_TRUE(NoteOf(imported, *c.note)); }
+        if (c.note) {
+            EXPECT_TRUE(NoteOf(imported, *c.note));
+        }
         const CompileResult code = JobCompiler::Compile(language, *imported.Document, FixedClock(), Options());
         EXPECT_TRUE(code.Text.contains(c.written)) << code.Text.toStdString();
         EXPECT_TRUE(code.Warnings.empty()) << code.Text.toStdString();

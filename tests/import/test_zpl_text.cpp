@@ -235,6 +235,10 @@ TEST(ZplText, ReversedFieldsStayWhiteWhereverTheyCrossBlack)
          "^FO10,400^GB400,60,60^FS^FO20,410^FR^A0N,30^FDLEFT^FS^FO250,410^FR^A0N,30^FDRIGHT^FS",
          {}},
         {"a text across a rule", "^FO10,500^GB400,4,4^FS^FO20,490^FR^A0N,30^FDRULED^FS", {}},
+        {"one text over three boxes",
+         "^FO10,800^GB100,60,60^FS^FO110,800^GB100,60,60^FS^FO210,800^GB100,60,60^FS^FO20,810^FR^A0N,30^FDACROSS THREE "
+         "BOXES^FS",
+         {}},
         {"a text on a black disc is noted",
          "^FO10,600^GC100,100^FS^FO20,630^FR^A0N,30^FDDISC^FS",
          {ImportCode::ReverseNotKept},
