@@ -711,6 +711,15 @@ void ScreenSizes::MarkRecordsOnPrintPage()
         EXPECT_EQ(rows->height(), listHeight) << "after marking record " << record;
         EXPECT_EQ(below->mapTo(window_, QPoint()).y(), belowAt) << "after marking record " << record;
     }
+    // Every record at once, and none: the counts take more digits.
+    for (const char* name : {"SelectAll", "SelectNone"}) {
+        auto* button = view_->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+        QTest::qWait(300);
+        EXPECT_EQ(rows->height(), listHeight) << "after " << name;
+        EXPECT_EQ(below->mapTo(window_, QPoint()).y(), belowAt) << "after " << name;
+    }
     Shot(QStringLiteral("smallest-print-page"));
     Vm().CloseBackstage();
     QTest::qWait(300);
