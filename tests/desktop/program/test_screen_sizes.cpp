@@ -85,9 +85,13 @@ protected:
         QFile records(csv);
         ASSERT_TRUE(records.open(QIODevice::WriteOnly));
         QTextStream out(&records);
-        out << "codigo;nombre;lote\n";
+        out << "codigo;nombre;lote;direccion;ciudad;telefono;correo\n";
         for (int i = 1; i <= Records; ++i)
-            out << QStringLiteral("%1;Cliente %2;L%3\n").arg(i, 3, 10, QChar(u'0')).arg(i).arg(i % 9);
+            out << QStringLiteral("%1;Cliente %2;L%3;Avenida de los Libertadores %2, piso 4;Ciudad de Guatemala;+502 "
+                                  "2345 67%2;cliente%2@ejemplo.com.gt\n")
+                       .arg(i, 3, 10, QChar(u'0'))
+                       .arg(i)
+                       .arg(i % 9);
         out.flush();
         records.close();
         Core::LabelDocument label;
