@@ -472,6 +472,7 @@ protected:
     }
     void PrintPageKeys();
     void MarkRecordsOnPrintPage();
+    void PrintPageFirstFrames();
 
     QTemporaryDir home_;
     QString path_;
@@ -905,65 +906,75 @@ TEST_F(ScreenSizes, LanguageSwitchLaysRibbonOutOnce)
 
 // A dark skin's print page shows its own background from its first frame: no white flash. The
 // screen is read as the server shows it, each turn from the click until the page takes the keys.
+void ScreenSizes::PrintPageFirstFrames()
+{
+    using UI::Styles::AppSkin;
+    using UI::Styles::Skins;
+    ExpectInside(window_, QStringLiteral("main window"));
+    const AppSkin skin = Skins::Current();
+    Skins::Apply(AppSkin::TarelNight);
+    QTest::qWait(300);
+    auto* backstage = view_->findChild<QWidget*>(QStringLiteral("Backstage"));
+    ASSERT_NE(backstage, nullptr);
+    // The screen under the page, as the server shows it: the main view before, each turn's
+    // frame till the page takes the keys, the page at rest after.
+    auto* page = view_->findChild<QWidget*>(QStringLiteral("PrintView"));
+    ASSERT_NE(page, nullptr);
+    const QRect area(backstage->mapToGlobal(QPoint()), backstage->size());
+    auto grab = [&] {
+        return window_->screen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = grab();
+    std::vector<QImage> frames;
+    OpenPrintPage();
+    QLineEdit* scan = nullptr;
+    const bool ready = QTest::qWaitFor(
+        [&] {
+            if (frames.size() < 400) frames.push_back(grab());
+            scan = view_->findChild<QLineEdit*>(QStringLiteral("ScanText"));
+            return scan && scan->isVisible() && scan->hasFocus();
+        },
+        10000);
+    ASSERT_TRUE(ready) << "the print page never took the keys";
+    QTest::qWait(300);
+    const QImage after = grab();
+    // A flash is white where neither the view before nor the page after is white.
+    auto white = [](const QImage& image, int x, int y) {
+        return x < image.width() && y < image.height() && qGray(image.pixel(x, y)) > 235;
+    };
+    int worst = 0;
+    size_t whitest = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        int flashed = 0, all = 0;
+        for (int y = 0; y < frames[i].height(); y += 4)
+            for (int x = 0; x < frames[i].width(); x += 4, ++all)
+                if (white(frames[i], x, y) && !white(before, x, y) && !white(after, x, y)) ++flashed;
+        const int share = all ? flashed * 100 / all : 0;
+        if (share > worst) worst = share, whitest = i;
+    }
+    EXPECT_FALSE(frames.empty());
+    if (!frames.empty())
+        frames[whitest].save(Folder() + (single_ ? "/single" : "/desktop")
+                             + QStringLiteral("-print-page-whitest-frame.png"));
+    after.save(Folder() + (single_ ? "/single" : "/desktop") + QStringLiteral("-print-page-dark.png"));
+    EXPECT_LT(worst, 3) << "frame " << whitest << " of " << frames.size() << " was " << worst
+                        << "% white where the page is not";
+    Vm().CloseBackstage();
+    QTest::qWait(200);
+    Skins::Apply(skin);
+}
+
 TEST_F(ScreenSizes, PrintPageOpensWithoutWhiteFlash)
 {
-    Run(false, false, [this] {
-        using UI::Styles::AppSkin;
-        using UI::Styles::Skins;
-        ExpectInside(window_, QStringLiteral("main window"));
-        const AppSkin skin = Skins::Current();
-        Skins::Apply(AppSkin::TarelNight);
-        QTest::qWait(300);
-        auto* backstage = view_->findChild<QWidget*>(QStringLiteral("Backstage"));
-        ASSERT_NE(backstage, nullptr);
-        // The screen under the page, as the server shows it: the main view before, each turn's
-        // frame till the page takes the keys, the page at rest after.
-        auto* page = view_->findChild<QWidget*>(QStringLiteral("PrintView"));
-        ASSERT_NE(page, nullptr);
-        const QRect area(backstage->mapToGlobal(QPoint()), backstage->size());
-        auto grab = [&] {
-            return window_->screen()
-                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        };
-        const QImage before = grab();
-        std::vector<QImage> frames;
-        OpenPrintPage();
-        QLineEdit* scan = nullptr;
-        const bool ready = QTest::qWaitFor(
-            [&] {
-                if (frames.size() < 400) frames.push_back(grab());
-                scan = view_->findChild<QLineEdit*>(QStringLiteral("ScanText"));
-                return scan && scan->isVisible() && scan->hasFocus();
-            },
-            10000);
-        ASSERT_TRUE(ready) << "the print page never took the keys";
-        QTest::qWait(300);
-        const QImage after = grab();
-        // A flash is white where neither the view before nor the page after is white.
-        auto white = [](const QImage& image, int x, int y) {
-            return x < image.width() && y < image.height() && qGray(image.pixel(x, y)) > 235;
-        };
-        int worst = 0;
-        size_t whitest = 0;
-        for (size_t i = 0; i < frames.size(); ++i) {
-            int flashed = 0, all = 0;
-            for (int y = 0; y < frames[i].height(); y += 4)
-                for (int x = 0; x < frames[i].width(); x += 4, ++all)
-                    if (white(frames[i], x, y) && !white(before, x, y) && !white(after, x, y)) ++flashed;
-            const int share = all ? flashed * 100 / all : 0;
-            if (share > worst) worst = share, whitest = i;
-        }
-        EXPECT_FALSE(frames.empty());
-        if (!frames.empty()) frames[whitest].save(Folder() + QStringLiteral("/desktop-print-page-whitest-frame.png"));
-        after.save(Folder() + QStringLiteral("/desktop-print-page-dark.png"));
-        EXPECT_LT(worst, 3) << "frame " << whitest << " of " << frames.size() << " was " << worst
-                            << "% white where the page is not";
-        Vm().CloseBackstage();
-        QTest::qWait(200);
-        Skins::Apply(skin);
-    });
+    Run(false, false, [this] { PrintPageFirstFrames(); });
+}
+
+TEST_F(ScreenSizes, PrintPageOpensWithoutWhiteFlashSingleView)
+{
+    Run(true, false, [this] { PrintPageFirstFrames(); });
 }
 
 }  // namespace
