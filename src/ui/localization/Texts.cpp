@@ -107,6 +107,7 @@ QString Texts::Format(const QString& key, const QVariantList& arguments) const
 bool Texts::Use(AppLanguage language)
 {
     if (language == language_) return false;
+    emit LanguageChanging();
     language_ = language;
     for (const auto& entry : std::as_const(entries_)) entry->Refresh();
     emit LanguageChanged();

@@ -67,14 +67,16 @@ public:
     requires(sizeof...(Args) > 0) QString Format(const QString& key, const Args&... arguments)
     const { return Format(key, QVariantList{Argument(arguments)...}); }
 
-    // Switches the language and refreshes every live entry, then announces LanguageChanged;
-    // false, with no notice, when the language already is current.
+    // Switches the language and refreshes every live entry between LanguageChanging and
+    // LanguageChanged; false, with no notice, when the language already is current.
     bool Use(AppLanguage language);
 
     // The shared live entry of the key, made on first use and kept.
     TextEntry& Bind(const QString& key);
 
 signals:
+    // Before the first entry takes the new language: a view may hold its paints till the end.
+    void LanguageChanging();
     void LanguageChanged();
 
 private:

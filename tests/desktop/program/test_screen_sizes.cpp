@@ -57,8 +57,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -68,17 +71,28 @@ using UI::Localization::Texts;
 
 class ScreenSizes : public ::testing::Test {
 protected:
+    static constexpr int Records = 60;
+
     void SetUp() override
     {
         if (!Testing::HasXServer()) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
         ASSERT_TRUE(home_.isValid());
         Testing::UseProgramHome(home_);
 
-        // A text, a barcode, two variables and three records of a CSV file.
+        // A text, a barcode, two variables and a CSV file of more records than the print page's
+        // list shows at once.
         const QString csv = home_.filePath(QStringLiteral("clientes.csv"));
         QFile records(csv);
         ASSERT_TRUE(records.open(QIODevice::WriteOnly));
-        records.write("codigo;nombre;lote\n001;Ana Torres;L7\n002;Beto Ruiz;L7\n003;Carla Diaz;L8\n");
+        QTextStream out(&records);
+        out << "codigo;nombre;lote;direccion;ciudad;telefono;correo\n";
+        for (int i = 1; i <= Records; ++i)
+            out << QStringLiteral("%1;Cliente %2;L%3;Avenida de los Libertadores %2, piso 4;Ciudad de Guatemala;+502 "
+                                  "2345 67%2;cliente%2@ejemplo.com.gt\n")
+                       .arg(i, 3, 10, QChar(u'0'))
+                       .arg(i)
+                       .arg(i % 9);
+        out.flush();
         records.close();
         Core::LabelDocument label;
         label.Name = QStringLiteral("Clientes");
@@ -399,7 +413,7 @@ protected:
             [&] {
                 auto* pane = view_->findChild<QWidget*>(QStringLiteral("RecordsPane"));
                 rows = pane ? pane->findChild<QListView*>() : nullptr;
-                return rows && rows->isVisible() && rows->model() && rows->model()->rowCount() == 3;
+                return rows && rows->isVisible() && rows->model() && rows->model()->rowCount() == Records;
             },
             10000))
             << "the records never showed";
@@ -457,6 +471,8 @@ protected:
         return unseen;
     }
     void PrintPageKeys();
+    void MarkRecordsOnPrintPage();
+    void PrintPageFirstFrames();
 
     QTemporaryDir home_;
     QString path_;
@@ -543,6 +559,7 @@ void ScreenSizes::SingleViewFits(bool tablet)
             frame->Close();
             ASSERT_TRUE(QTest::qWaitFor([&] { return view_->Layer()->Top() == nullptr; }, 3000)) << name;
         }
+        MarkRecordsOnPrintPage();
     }
 }
 
@@ -662,6 +679,57 @@ TEST_F(ScreenSizes, TabletSingleView)
     });
 }
 
+// The print page at 1100 × 720: the preview of a record that is not marked keeps its whole
+// caption, and marking records moves nothing.
+void ScreenSizes::MarkRecordsOnPrintPage()
+{
+    UI::ViewModels::PrintingViewModel& printing = Vm().Printing();
+    OpenPrintPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
+    QListView* rows = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* pane = view_->findChild<QWidget*>(QStringLiteral("RecordsPane"));
+            rows = pane ? pane->findChild<QListView*>() : nullptr;
+            return rows && rows->isVisible() && rows->model() && rows->model()->rowCount() == Records;
+        },
+        10000));
+    QTest::qWait(300);
+    const QRect row = rows->visualRect(rows->model()->index(1, 0));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), row.center().y()));
+    auto* caption = view_->findChild<QLabel*>(QStringLiteral("PreviewCaption"));
+    ASSERT_NE(caption, nullptr);
+    const QString unmarked = Texts::Current()[QStringLiteral("PreviewUnmarked")];
+    EXPECT_TRUE(QTest::qWaitFor([&] { return caption->text() == unmarked; }, 5000)) << caption->text().toStdString();
+    QTest::qWait(400);
+    ExpectTextFits(caption, "the unmarked record's caption");
+    // Marking records moves nothing: the list keeps its height, what is below it its place.
+    auto* below = view_->findChild<QWidget*>(QStringLiteral("LabelsToPrint"));
+    ASSERT_NE(below, nullptr);
+    const int listHeight = rows->height();
+    const int belowAt = below->mapTo(window_, QPoint()).y();
+    for (int record = 0; record < 3; ++record) {
+        const QRect box =
+            UI::Views::PrintParts::RecordRowDelegate::CheckRect(rows->visualRect(rows->model()->index(record, 0)));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, box.center());
+        QTest::qWait(150);
+        EXPECT_EQ(rows->height(), listHeight) << "after marking record " << record;
+        EXPECT_EQ(below->mapTo(window_, QPoint()).y(), belowAt) << "after marking record " << record;
+    }
+    // Every record at once, and none: the counts take more digits.
+    for (const char* name : {"SelectAll", "SelectNone"}) {
+        auto* button = view_->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+        QTest::qWait(300);
+        EXPECT_EQ(rows->height(), listHeight) << "after " << name;
+        EXPECT_EQ(below->mapTo(window_, QPoint()).y(), belowAt) << "after " << name;
+    }
+    Shot(QStringLiteral("smallest-print-page"));
+    Vm().CloseBackstage();
+    QTest::qWait(300);
+}
+
 // On a 1100 × 720 screen, in both languages.
 TEST_F(ScreenSizes, SmallestScreen)
 {
@@ -773,46 +841,140 @@ TEST_F(ScreenSizes, SmallestScreen)
             Shot(QStringLiteral("smallest-text-position"));
             view_->Surface()->Select({});
 
-            // The preview of a record that is not marked, with its whole caption.
-            UI::ViewModels::PrintingViewModel& printing = Vm().Printing();
-            OpenPrintPage();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
-            QListView* rows = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    auto* pane = view_->findChild<QWidget*>(QStringLiteral("RecordsPane"));
-                    rows = pane ? pane->findChild<QListView*>() : nullptr;
-                    return rows && rows->isVisible() && rows->model() && rows->model()->rowCount() == 3;
-                },
-                10000));
-            QTest::qWait(300);
-            const QRect row = rows->visualRect(rows->model()->index(1, 0));
-            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, QPoint(row.center().x(), row.center().y()));
-            auto* caption = view_->findChild<QLabel*>(QStringLiteral("PreviewCaption"));
-            ASSERT_NE(caption, nullptr);
-            const QString unmarked = Texts::Current()[QStringLiteral("PreviewUnmarked")];
-            EXPECT_TRUE(QTest::qWaitFor([&] { return caption->text() == unmarked; }, 5000))
-                << caption->text().toStdString();
-            QTest::qWait(400);
-            ExpectTextFits(caption, "the unmarked record's caption");
-            // Marking records moves nothing: the list keeps its height, what is below it its place.
-            auto* below = view_->findChild<QWidget*>(QStringLiteral("LabelsToPrint"));
-            ASSERT_NE(below, nullptr);
-            const int listHeight = rows->height();
-            const int belowAt = below->mapTo(window_, QPoint()).y();
-            for (int record = 0; record < 3; ++record) {
-                const QRect box = UI::Views::PrintParts::RecordRowDelegate::CheckRect(
-                    rows->visualRect(rows->model()->index(record, 0)));
-                QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, box.center());
-                QTest::qWait(150);
-                EXPECT_EQ(rows->height(), listHeight) << "after marking record " << record;
-                EXPECT_EQ(below->mapTo(window_, QPoint()).y(), belowAt) << "after marking record " << record;
-            }
-            Shot(QStringLiteral("smallest-print-page"));
-            Vm().CloseBackstage();
-            QTest::qWait(300);
+            MarkRecordsOnPrintPage();
         }
     });
+}
+
+// Paints of the ribbon's buttons while a language switch goes: the narrowest width each showed.
+class PaintedWidths final : public QObject {
+public:
+    explicit PaintedWidths(QWidget* page) : page_(page) { qApp->installEventFilter(this); }
+    ~PaintedWidths() override { qApp->removeEventFilter(this); }
+    std::map<QToolButton*, int> Narrowest;
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (event->type() == QEvent::Paint && button && page_->isAncestorOf(button)) {
+            ++Paints;
+            auto [at, fresh] = Narrowest.try_emplace(button, button->width());
+            if (!fresh) at->second = std::min(at->second, button->width());
+        }
+        return false;
+    }
+
+private:
+    QWidget* page_;
+};
+
+// On a 1100 × 720 screen under a window manager: a language switch lays the ribbon out once, no
+// frame shows its buttons squeezed narrower than they are before and after it.
+TEST_F(ScreenSizes, LanguageSwitchLaysRibbonOutOnce)
+{
+    Run(false, false, [this] {
+        ExpectInside(window_, QStringLiteral("main window"));
+        auto* ribbon = view_->findChild<QTabWidget*>(QStringLiteral("Ribbon"));
+        ASSERT_NE(ribbon, nullptr);
+        // To the other language and back.
+        const QString first = Language() == QStringLiteral("es") ? QStringLiteral("en") : QStringLiteral("es");
+        for (const QString& code : {first, Language()}) {
+            SCOPED_TRACE(code.toStdString());
+            QWidget* page = ribbon->currentWidget();
+            std::map<QToolButton*, int> before;
+            for (QToolButton* button : page->findChildren<QToolButton*>())
+                if (button->isVisible()) before[button] = button->width();
+            ASSERT_FALSE(before.empty());
+            PaintedWidths painted(page);
+            Vm().UseLanguage(code);
+            ASSERT_EQ(Language(), code);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return painted.Paints > 0; }, 3000)) << "the ribbon never painted";
+            QTest::qWait(500);
+            for (const auto& [button, narrowest] : painted.Narrowest) {
+                const auto was = before.find(button);
+                if (was == before.end() || !button->isVisible()) continue;
+                EXPECT_GE(narrowest, std::min(was->second, button->width()))
+                    << button->objectName().toStdString() << " painted squeezed: " << was->second << " before, "
+                    << button->width() << " after";
+            }
+            Shot(QStringLiteral("language-switch"));
+        }
+    });
+}
+
+// A dark skin's print page shows its own background from its first frame: no white flash. The
+// screen is read as the server shows it, each turn from the click until the page takes the keys.
+void ScreenSizes::PrintPageFirstFrames()
+{
+    using UI::Styles::AppSkin;
+    using UI::Styles::Skins;
+    ExpectInside(window_, QStringLiteral("main window"));
+    const AppSkin skin = Skins::Current();
+    Skins::Apply(AppSkin::TarelNight);
+    QTest::qWait(300);
+    auto* backstage = view_->findChild<QWidget*>(QStringLiteral("Backstage"));
+    ASSERT_NE(backstage, nullptr);
+    // The screen under the page, as the server shows it: the main view before, each turn's
+    // frame till the page takes the keys, the page at rest after.
+    auto* page = view_->findChild<QWidget*>(QStringLiteral("PrintView"));
+    ASSERT_NE(page, nullptr);
+    const QRect area(backstage->mapToGlobal(QPoint()), backstage->size());
+    auto grab = [&] {
+        return window_->screen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = grab();
+    std::vector<QImage> frames;
+    OpenPrintPage();
+    QLineEdit* scan = nullptr;
+    const bool ready = QTest::qWaitFor(
+        [&] {
+            if (frames.size() < 400) frames.push_back(grab());
+            scan = view_->findChild<QLineEdit*>(QStringLiteral("ScanText"));
+            return scan && scan->isVisible() && scan->hasFocus();
+        },
+        10000);
+    ASSERT_TRUE(ready) << "the print page never took the keys";
+    QTest::qWait(300);
+    const QImage after = grab();
+    // A flash is white where neither the view before nor the page after is white.
+    auto white = [](const QImage& image, int x, int y) {
+        return x < image.width() && y < image.height() && qGray(image.pixel(x, y)) > 235;
+    };
+    int worst = 0;
+    size_t whitest = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        int flashed = 0, all = 0;
+        for (int y = 0; y < frames[i].height(); y += 4)
+            for (int x = 0; x < frames[i].width(); x += 4, ++all)
+                if (white(frames[i], x, y) && !white(before, x, y) && !white(after, x, y)) ++flashed;
+        const int share = all ? flashed * 100 / all : 0;
+        if (share > worst) worst = share, whitest = i;
+    }
+    EXPECT_FALSE(frames.empty());
+    if (!frames.empty())
+        frames[whitest].save(Folder() + (single_ ? "/single" : "/desktop")
+                             + QStringLiteral("-print-page-whitest-frame.png"));
+    after.save(Folder() + (single_ ? "/single" : "/desktop") + QStringLiteral("-print-page-dark.png"));
+    EXPECT_LT(worst, 3) << "frame " << whitest << " of " << frames.size() << " was " << worst
+                        << "% white where the page is not";
+    Vm().CloseBackstage();
+    QTest::qWait(200);
+    Skins::Apply(skin);
+}
+
+TEST_F(ScreenSizes, PrintPageOpensWithoutWhiteFlash)
+{
+    Run(false, false, [this] { PrintPageFirstFrames(); });
+}
+
+TEST_F(ScreenSizes, PrintPageOpensWithoutWhiteFlashSingleView)
+{
+    Run(true, false, [this] { PrintPageFirstFrames(); });
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "ui/views/shell/ShellModel.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
@@ -89,6 +90,25 @@ MainView::MainView(ShellModel& model, ViewModels::MainViewModel& vm, QWidget* pa
     Bind::Follow(
         this, vm_.Printing(), [this] { FollowLayer(); }, &ViewModels::PrintingViewModel::PrintPageChanged);
     LayOverlays();
+    // After the ribbon: its pages refit in calls queued before the release below.
+    HoldPaintsWhileLanguageChanges();
+}
+
+// The texts change one by one and the ribbon's pages refit after them: the window shows none of
+// the steps between, only the frame laid out in the new language.
+void MainView::HoldPaintsWhileLanguageChanges()
+{
+    connect(&Localization::Texts::Current(), &Localization::Texts::LanguageChanging, this,
+            [this] { window()->setUpdatesEnabled(false); });
+    connect(&Localization::Texts::Current(), &Localization::Texts::LanguageChanged, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                window()->setUpdatesEnabled(true);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 MainView::~MainView()

@@ -87,6 +87,7 @@ private:
     void BuildSurfaceMenu();
     void WireSurface();
     void BuildShortcuts();
+    void HoldPaintsWhileLanguageChanges();
     // Whether an editing key reached its action from a text box that must keep the label as it is.
     bool EditingKeyLeftAlone(QAction* action) const;
     // Every key of the window is off while the dialog layer holds a frame or a question, and back
