@@ -124,9 +124,11 @@ protected:
     void Press(QWidget* window, UI::ViewModels::PrintingViewModel& printing, const QString& printer,
                QPointer<UI::ViewModels::SentJob>& job)
     {
+        // The window manager activates the window in its own time; a shortcut needs it active.
         window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 20000));
         QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 20000));
         UI::ViewModels::PrintViewModel* page = printing.PrintPage();
         UI::Services::PrinterCollection& choices = page->Settings().Printers();
         for (qsizetype i = 0; i < choices.Count(); ++i)
@@ -268,9 +270,11 @@ protected:
         QTest::qWait(0);
         EXPECT_EQ(shown->currentText(), "Lenta") << "the window fell back to another printer";
         EXPECT_EQ(UI::Services::AppSettingsStore::Load().LastPrinter, "Lenta");
+        // The window manager activates the window in its own time; a shortcut needs it active.
         window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 20000));
         QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printing.PrintPage() != nullptr; }, 20000));
         ASSERT_NE(printing.PrintPage()->Settings().Printer(), nullptr);
         EXPECT_EQ(printing.PrintPage()->Settings().Printer()->Name, "Lenta");
         vm.CloseBackstage();
