@@ -232,6 +232,13 @@ void DbProvider::ReadWatch::ThrowIfFired() const
     if (std::chrono::steady_clock::now() >= Deadline) throw DataSourceException(QStringLiteral("DataTimeout"));
 }
 
+void DbProvider::ReadWatch::ThrowIfFailedByIt() const
+{
+    Token.ThrowIfCancellationRequested();
+    if (std::chrono::steady_clock::now() + std::chrono::milliseconds(100) >= Deadline)
+        throw DataSourceException(QStringLiteral("DataTimeout"));
+}
+
 namespace {
 
 // Bytes a cell's text will hold once read, judged from the client's value before it is made
@@ -295,7 +302,7 @@ DataTableResult DbProvider::ReadRows(QSqlDatabase& db, const SqlCommand& command
 {
     // A failure after the watch fired is the watch's: the client was stopped from inside.
     const auto failed = [&](const QSqlError& error) {
-        watch.ThrowIfFired();
+        watch.ThrowIfFailedByIt();
         return Translate(error);
     };
     DataTableResult result;

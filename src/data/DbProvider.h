@@ -111,6 +111,9 @@ public:
         bool Fired() const { return Token.IsCancellationRequested() || std::chrono::steady_clock::now() >= Deadline; }
         // The cancel or the time-out, when either came.
         void ThrowIfFired() const;
+        // The same for a statement that failed: the client library's read time-out, set to the
+        // same length, may end it a few milliseconds before the deadline by this clock.
+        void ThrowIfFailedByIt() const;
     };
 
 protected:

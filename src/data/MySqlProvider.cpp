@@ -245,13 +245,13 @@ DataTableResult MySqlProvider::ReadRows(QSqlDatabase& db, const SqlCommand& comm
     // warnings once read.
     const QByteArray limit = "SET SESSION sql_select_limit = " + QByteArray::number(qlonglong(maxRows));
     if (maxRows > 0 && mysql_real_query(h, limit.constData(), limit.size()) != 0) {
-        watch.ThrowIfFired();
+        watch.ThrowIfFailedByIt();
         throw Translate(QSqlError(QString::fromUtf8(mysql_error(h)), QString::fromUtf8(mysql_error(h)),
                                   QSqlError::StatementError, QString::number(mysql_errno(h))));
     }
     UnbufferedStatement stmt(h);
     const auto failed = [&] {
-        watch.ThrowIfFired();
+        watch.ThrowIfFailedByIt();
         return Translate(stmt.Error());
     };
     if (!stmt) throw failed();
