@@ -262,6 +262,18 @@ private:
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 pausing_ = false;
             }
+            // What the system took in and this side never read is the printer's too: it is kept,
+            // then the connection is reset rather than closed, so the sender's next write fails.
+            const auto resetHolding = [&](int unread) {
+                if (!options_.discard && unread > 0) {
+                    QByteArray rest(unread, Qt::Uninitialized);
+                    const ssize_t peeked = recv(fd, rest.data(), rest.size(), MSG_PEEK | MSG_DONTWAIT);
+                    if (peeked > 0) job.append(rest.left(peeked));
+                }
+                const linger abort{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                job.append("<dropped>");
+            };
             if (options_.dropAfter > 0 && received >= options_.dropAfter && options_.dropAtOnce) {
                 int before = 0, unread = 0;
                 if (ioctl(fd, FIONREAD, &before) != 0) before = 0;
@@ -271,14 +283,7 @@ private:
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                     if (ioctl(fd, FIONREAD, &unread) != 0) unread = 0;
                 }
-                if (!options_.discard && unread > 0) {
-                    QByteArray rest(unread, Qt::Uninitialized);
-                    const ssize_t peeked = recv(fd, rest.data(), rest.size(), MSG_PEEK | MSG_DONTWAIT);
-                    if (peeked > 0) job.append(rest.left(peeked));
-                }
-                const linger abort{1, 0};
-                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-                job.append("<dropped>");
+                resetHolding(unread);
                 break;
             }
             if (options_.dropAfter > 0 && received >= options_.dropAfter) {
@@ -291,15 +296,7 @@ private:
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                     if (ioctl(fd, FIONREAD, &unread) != 0) unread = 0;
                 }
-                if (!options_.discard && unread > 0) {
-                    QByteArray rest(unread, Qt::Uninitialized);
-                    const ssize_t peeked = recv(fd, rest.data(), rest.size(), MSG_PEEK | MSG_DONTWAIT);
-                    if (peeked > 0) job.append(rest.left(peeked));
-                }
-                // A reset, not a clean close: the sender's next write fails.
-                const linger abort{1, 0};
-                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-                job.append("<dropped>");
+                resetHolding(unread);
                 break;
             }
         }

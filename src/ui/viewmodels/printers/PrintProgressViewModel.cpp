@@ -404,6 +404,22 @@ void PrintProgressViewModel::SentSoFar(int32_t labels)
     SetPercent(static_cast<double>(printed_) * 100.0 / static_cast<double>(total_));
 }
 
+// An end where every label went and the printer never said how many it printed: the labels sent,
+// no count, and the note that says why.
+void PrintProgressViewModel::EndUnknown(const LiveText& title, const char* textKey, const char* noteKey,
+                                        const char* logKey, PrintPhase phase)
+{
+    const LiveText note = Text(noteKey);
+    SetProperty(countNote_, note, &PrintProgressViewModel::CountNoteChanged);
+    SetProperty(bigText_, Counted("PrintLiveSentCount", total_), &PrintProgressViewModel::BigTextChanged);
+    SetProperty(subText_, Text("PrintLiveCancelledUnknownSub"), &PrintProgressViewModel::SubTextChanged);
+    SetAlert(title, LiveText(Text(textKey).Value + u'\n' + note.Value, [textKey, noteKey] {
+                 return Text(textKey).Value + u'\n' + Text(noteKey).Value;
+             }));
+    AddLog(Text(logKey));
+    SetPhase(phase);
+}
+
 void PrintProgressViewModel::SendCancelled(int32_t sent, bool cleared, const QString& note)
 {
     sendControl_.reset();
@@ -494,13 +510,8 @@ void PrintProgressViewModel::Apply(const PrintProgress& report)
         SetProperty(header_, Text("PrintLiveLostHeader"), &PrintProgressViewModel::HeaderChanged);
         if (!heard_) {
             // Never answered: all went, and no figure says how many printed.
-            const QString note = Text("PrintLiveSilentNote");
-            SetProperty(countNote_, note, &PrintProgressViewModel::CountNoteChanged);
-            SetProperty(bigText_, Counted("PrintLiveSentCount", total_), &PrintProgressViewModel::BigTextChanged);
-            SetProperty(subText_, Text("PrintLiveCancelledUnknownSub"), &PrintProgressViewModel::SubTextChanged);
-            SetAlert(Text("PrintLiveLost"), Text("PrintLiveLostText") + u'\n' + note);
-            AddLog(Text("PrintLiveLogLostUnknown"));
-            SetPhase(PrintPhase::Lost);
+            EndUnknown(Text("PrintLiveLost"), "PrintLiveLostText", "PrintLiveSilentNote", "PrintLiveLogLostUnknown",
+                       PrintPhase::Lost);
             return;
         }
         SetAlert(Text("PrintLiveLost"), Text("PrintLiveLostText"));
@@ -713,13 +724,8 @@ QCoro::Task<> PrintProgressViewModel::CancelAsync()
     SetProperty(header_, Text("PrintLiveCancelledHeader"), &PrintProgressViewModel::HeaderChanged);
     if (!heard_) {
         // All went and the printer never said how far it got: no figure, and no labels named as left.
-        const QString note = Text("PrintLiveUnknownNote");
-        SetProperty(countNote_, note, &PrintProgressViewModel::CountNoteChanged);
-        SetProperty(bigText_, Counted("PrintLiveSentCount", total_), &PrintProgressViewModel::BigTextChanged);
-        SetProperty(subText_, Text("PrintLiveCancelledUnknownSub"), &PrintProgressViewModel::SubTextChanged);
-        SetAlert(Text("PrintLiveCancelled"), Text("PrintLiveCancelledText") + u'\n' + note);
-        AddLog(Text("PrintLiveLogCancelUnknown"));
-        SetPhase(PrintPhase::Cancelled);
+        EndUnknown(Text("PrintLiveCancelled"), "PrintLiveCancelledText", "PrintLiveUnknownNote",
+                   "PrintLiveLogCancelUnknown", PrintPhase::Cancelled);
         co_return;
     }
     SetProperty(bigText_, Format("PrintLiveCount", printed_, total_), &PrintProgressViewModel::BigTextChanged);

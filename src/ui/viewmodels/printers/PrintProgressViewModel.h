@@ -206,6 +206,8 @@ private:
     bool SetProperty(QString& field, LiveText value, void (PrintProgressViewModel::*changed)());
     void Retranslate();
     void SetAlert(const LiveText& title, const LiveText& text);
+    void EndUnknown(const LiveText& title, const char* textKey, const char* noteKey, const char* logKey,
+                    PrintPhase phase);
     void SetPercent(double value);
     void SetPhase(PrintPhase phase);
     void NotifyCommands();
